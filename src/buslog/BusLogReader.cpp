@@ -1,0 +1,173 @@
+#include "buslog/BusLogReader.h"
+
+#include <cstring>
+
+#include "run/LineLayout.h"
+#include "run/RunState.h"
+
+namespace vantrix {
+namespace {
+
+constexpr std::size_t kBlockWords = 1 << 19;  // 1 MiB of recording per read
+
+const LineLayout& dateLine() {
+  static const LineLayout layout = LineLayout::parse(
+      R"(" hdr date: ", I4, I3, I3, " firstday", I3, ", wanted subadr:", I3)");
+  return layout;
+}
+
+const LineLayout& listingLine() {
+  static const LineLayout layout = LineLayout::parse(
+      R"(" hdr", I8, " dat", I8, " time ", I3, I3, I3, ".", I3, " sub ", A1, I3, " len ", I2, " rec ", I8)");
+  return layout;
+}
+
+RecordHeader decodeRecordHeader(const StoredWord* w, RecordHeader h) {
+  h.sync1 = littleEndianSigned(w[0]);
+  h.sync2 = littleEndianSigned(w[1]);
+  h.hdr = static_cast<std::int32_t>(std::uint32_t{littleEndian(w[4])} |
+                                    (std::uint32_t{littleEndian(w[5])} << 16));
+  h.dat = littleEndianSigned(w[7]);
+  split(w[8], h.yearSince2000, h.month);
+  split(w[9], h.day, h.hour);
+  split(w[10], h.minute, h.second);
+  h.millisecond = littleEndianSigned(w[11]);
+  return h;
+}
+
+}  // namespace
+
+BusLogReader::BusLogReader(std::FILE* file) : file_(file), block_(kBlockWords) {}
+
+bool BusLogReader::loadBlock(std::int64_t index) {
+  if (failed_ || (endIndex_ >= 0 && index >= endIndex_)) return false;
+  const std::int64_t offset = index * 2;
+  if (filePosition_ != offset) {
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+      failed_ = true;
+      return false;
+    }
+  }
+  auto* bytes = reinterpret_cast<unsigned char*>(block_.data());
+  const std::size_t got = std::fread(bytes, 1, kBlockWords * 2, file_);
+  filePosition_ = offset + static_cast<std::int64_t>(got);
+  if (got < kBlockWords * 2) {
+    // A failed read ends the recording where it failed, like its end.
+    if (std::ferror(file_)) failed_ = true;
+    if (got % 2 != 0) bytes[got] = 0;  // an odd length: the last word's second byte reads as 0
+    endIndex_ = index + static_cast<std::int64_t>((got + 1) / 2);
+  }
+  blockStart_ = index;
+  blockWords_ = (got + 1) / 2;
+  return blockWords_ > 0;
+}
+
+bool BusLogReader::readWordSlow(StoredWord& word) {
+  if (!loadBlock(irec_ - 1)) {
+    blockWords_ = 0;
+    return false;
+  }
+  word = block_[0];
+  return true;
+}
+
+bool BusLogReader::readWords(StoredWord* words, int count) {
+  const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
+  if (offset + static_cast<std::uint64_t>(count) <= blockWords_) {
+    std::memcpy(words, block_.data() + offset, static_cast<std::size_t>(count) * sizeof(StoredWord));
+    irec_ += count;
+    return true;
+  }
+  for (int i = 0; i < count; ++i)
+    if (!readWord(words[i])) return false;
+  return true;
+}
+
+bool BusLogReader::scanForSync() {
+  for (;;) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
+    if (offset < blockWords_) {
+      // Look for the sync word's first byte at a word's first byte.
+      const auto* bytes = reinterpret_cast<const unsigned char*>(block_.data());
+      const unsigned char* end = bytes + blockWords_ * 2;
+      const unsigned char* p = bytes + offset * 2;
+      while (p < end) {
+        const void* hit = std::memchr(p, kSyncStored.b1, static_cast<std::size_t>(end - p));
+        if (hit == nullptr) break;
+        const auto* h = static_cast<const unsigned char*>(hit);
+        const std::size_t at = static_cast<std::size_t>(h - bytes);
+        if (at % 2 == 0 && h[1] == kSyncStored.b2) {
+          irec_ = blockStart_ + static_cast<std::int64_t>(at / 2) + 1;
+          return true;
+        }
+        p = h + 1;
+      }
+      irec_ = blockStart_ + static_cast<std::int64_t>(blockWords_);
+    }
+    StoredWord w;
+    if (!readWord(w)) return false;  // loads the block holding the next word
+    if (w == kSyncStored) return true;
+  }
+}
+
+bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
+  RunClock& clock = run.clock;
+  RunStatistics& stats = run.stats;
+  StoredWord w[kRecordHeaderWords];
+  for (;;) {
+    if (!readWords(w, kRecordHeaderWords)) return false;
+    // Day and hour, and with them the run's first day, are taken before the sync check.
+    split(w[9], run.record.day, run.record.hour);
+    if (stats.countSub17 < 5 && stats.countSub29 < 5) clock.firstDay = run.record.day;
+    if (littleEndian(w[0]) == kSyncWord && littleEndian(w[1]) == kSyncWord) break;
+
+    writeList(console, {"*** rechdr not ok, irec=", irec_, ", hdr=", littleEndianSigned(w[0]),
+                        littleEndianSigned(w[1])});
+    run.record.sync1 = littleEndianSigned(w[0]);
+    run.record.sync2 = littleEndianSigned(w[1]);
+    if (!scanForSync()) return false;
+    --irec_;  // the next record header begins with the sync word found
+  }
+
+  RecordHeader& h = run.record = decodeRecordHeader(w, run.record);
+  clock.dayOffsetHours = static_cast<double>((static_cast<std::int32_t>(h.day) - clock.firstDay) * 24);
+  double pcTime = clock.dayOffsetHours + h.hour + h.minute * 0.016666666666666666 +
+                  h.second * 0.0002777777777777778 + h.millisecond * 2.7777778655035945e-07;
+  if (pcTime > 36) pcTime -= 24;
+  clock.currentTime = pcTime;
+  if (clock.firstSamplePending) {
+    stats.startPcHour = h.hour;
+    stats.startPcMinute = h.minute;
+    stats.startPcTime = pcTime;
+    clock.lastOutputCurrentTime = pcTime;
+    writeLayout(console, dateLine(),
+                {std::int32_t{2000 + h.yearSince2000}, h.month, h.day, clock.firstDay,
+                 run.params.wantedSubaddress});
+  }
+
+  StoredWord m[kMessageHeaderWords];
+  if (!readWords(m, kMessageHeaderWords)) return false;
+  MessageHeader& msg = run.message;
+  msg.transmitReceive = m[0].b2 == 1 ? 'T' : 'R';
+  split(m[1], msg.subaddress, msg.wordCount);
+
+  ++stats.messageCount;
+  switch (msg.subaddress) {
+    case 6: ++stats.countSub6; break;
+    case 8: ++stats.countSub8; break;
+    case 16: ++stats.countSub16; break;
+    case 17: ++stats.countSub17; break;
+    case 29: ++stats.countSub29; break;
+    default: break;
+  }
+  clock.consoleLineDue = stats.navMessageCount % 30000 == 1;
+  if (stats.messageCount < 20) {
+    const char tr[1] = {msg.transmitReceive};
+    writeLayout(console, listingLine(),
+                {h.hdr, h.dat, h.hour, h.minute, h.second, h.millisecond, std::string_view(tr, 1),
+                 msg.subaddress, msg.wordCount, irec_});
+  }
+  return true;
+}
+
+}  // namespace vantrix

@@ -1,0 +1,62 @@
+// Word-by-word access to the recording, and the record stream built on it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "buslog/Headers.h"
+#include "buslog/WordFunctions.h"
+
+namespace vantrix {
+
+struct RunState;
+class TextSink;
+
+class BusLogReader {
+ public:
+  // Reads the recording from `file` (open for binary reading, positioned anywhere); the reader
+  // does not close it.
+  explicit BusLogReader(std::FILE* file);
+
+  // irec: the number of the last word read or skipped to; words are numbered from 1.
+  std::int64_t irec() const { return irec_; }
+
+  // Adds 1 to irec and reads word irec. False at the end of the recording or on a failed read.
+  bool readWord(StoredWord& word) {
+    ++irec_;
+    const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - 1 - blockStart_);
+    if (offset < blockWords_) {
+      word = block_[offset];
+      return true;
+    }
+    return readWordSlow(word);
+  }
+
+  // Reads the next `count` words into `words`; false when the recording ends before the last.
+  bool readWords(StoredWord* words, int count);
+
+  void skipWords(std::int64_t count) { irec_ += count; }
+
+  // Reads words until one equals the sync word; false when the recording ends first.
+  bool scanForSync();
+
+  // Steps 1 to 11 of reading a message: record header with resynchronisation, PC time, message
+  // header, counters, date and listing lines. False at the end of the recording.
+  bool nextMessage(RunState& run, TextSink& console);
+
+ private:
+  bool readWordSlow(StoredWord& word);
+  bool loadBlock(std::int64_t index);
+
+  std::FILE* file_;
+  std::vector<StoredWord> block_;
+  std::int64_t blockStart_ = 0;     // 0-based index of the block's first word
+  std::uint64_t blockWords_ = 0;    // words held
+  std::int64_t filePosition_ = -1;  // byte offset the stream stands at, -1 when unknown
+  std::int64_t endIndex_ = -1;      // first index past the end, once known
+  bool failed_ = false;
+  std::int64_t irec_ = 0;
+};
+
+}  // namespace vantrix

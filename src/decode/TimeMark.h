@@ -1,0 +1,14 @@
+// Decoding the time-mark message of subaddress 8 and reporting gaps in GPS time.
+#pragma once
+
+namespace vantrix {
+
+class BusLogReader;
+class TextSink;
+struct RunState;
+
+// Reads the payload, updates the TimeMarkState and writes a gap line when the GPS time jumped by
+// more than 1.5 s. False when the recording ended inside the payload (only the count has grown).
+bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int payloadWords);
+
+}  // namespace vantrix

@@ -1,0 +1,11 @@
+// The seven-line run summary written when the record loop has ended.
+#pragma once
+
+namespace vantrix {
+
+class TextSink;
+struct RunState;
+
+void writeSummary(const RunState& run, TextSink& console);
+
+}  // namespace vantrix

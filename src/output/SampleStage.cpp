@@ -1,0 +1,179 @@
+#include "output/SampleStage.h"
+
+#include "decode/Scales.h"
+#include "output/RunOutputs.h"
+#include "run/LineLayout.h"
+#include "run/RunState.h"
+#include "run/Truncate.h"
+
+namespace vantrix {
+namespace {
+
+const LineLayout& consoleSampleLine() {
+  static const LineLayout layout = LineLayout::parse(
+      R"(" ", F9.6, F10.5, F11.5, F8.1, F6.1, F6.1, F7.1, " ", A3, " ", I1, I1, I1, I5, F9.1)");
+  return layout;
+}
+
+const LineLayout& coordinatesLine() {
+  static const LineLayout layout = LineLayout::parse(
+      R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
+  return layout;
+}
+
+// Also the layout of the vertical test line, which carries six values and ends after the sixth.
+const LineLayout& velocityLine() {
+  static const LineLayout layout =
+      LineLayout::parse(R"(" ", F10.7, 2F13.5, F11.5, 3F9.4, F8.2)");
+  return layout;
+}
+
+constexpr std::string_view kColumnHeader1 = "   thr        lat        lon        h   pitch  roll";
+constexpr std::string_view kColumnHeader2 = "   hdg     FOM mode  egi2utc";
+
+constexpr double kTimeAdvanceGuard = 9.999999974752427e-07;  // hours: single-precision 1.0e-6
+constexpr double kGravity = 9.819999694824219;              // m/s^2: single-precision 9.82
+
+void writeConsoleSampleLine(const RunState& run, TextSink& console) {
+  const NavSample& s = run.nav;
+  const auto digits = fomDigits(s.fom);
+  writeLayout(console, consoleSampleLine(),
+              {run.stage.thr, s.lat, s.lon, s.h, s.pitch, s.roll, s.hdg, modeText(s.status),
+               digits[0], digits[1], digits[2], s.mode, run.timeMark.egi2utc});
+}
+
+// Averages replace the time, velocity and acceleration values of an averaged output step.
+void applyAverages(RunState& run) {
+  AverageSums& a = run.stage.sums;
+  NavSample& s = run.nav;
+  const double n = static_cast<double>(a.sumCount);
+  run.stage.thr = a.sumThr / n;
+  s.vel1 = a.sumVel1 / n;
+  s.vel2 = a.sumVel2 / n;
+  s.vel3 = a.sumVel3 / n;
+  s.acc1 = a.sumAcc1 / n;
+  s.acc2 = a.sumAcc2 / n;
+  s.acc3 = a.sumAcc3 / n;
+  a = AverageSums{};
+}
+
+void writeOutputStep(RunState& run, RunOutputs& out, double dt) {
+  SampleStageState& st = run.stage;
+  NavSample& s = run.nav;
+  const RunParameters& p = run.params;
+  if (st.thr > p.startTime)
+    writeLayout(out.coordinates, coordinatesLine(),
+                {st.thr, s.lat, s.lon, s.h, s.pitch, s.roll, s.hdg, st.intHeight});
+  if (p.velocityOutput) {
+    if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
+    if (st.thr > p.startTime)
+      writeLayout(*out.velocity, velocityLine(),
+                  {st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2, s.acc3, s.ang9 - s.hdg});
+    if (st.thr > p.startTime) {
+      st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
+      st.prevVel3 = s.vel3;
+      writeLayout(*out.verticalTest, velocityLine(),
+                  {st.thr, s.h, st.intHeight, s.vel3, s.acc3 - kGravity, st.vel3Rate});
+    }
+  }
+  RunStatistics& stats = run.stats;
+  if (dt > stats.maxBreak) {
+    stats.maxBreak = dt;
+    stats.maxBreakTime = run.clock.currentTime;
+  }
+  run.clock.lastOutputCurrentTime = run.clock.currentTime;
+  st.lastOutputTime = st.thr;
+  ++stats.outputCount;
+}
+
+}  // namespace
+
+const char* modeText(std::int16_t status) {
+  // Each bit test that holds overwrites the text, so the last one wins. On the signed value a
+  // negative status passes no test: it stays "unk".
+  static constexpr struct {
+    int bit;
+    const char* text;
+  } kTests[] = {{14, "sby"}, {13, "ala"}, {12, "sha"}, {11, "alg"}, {7, "nav"}, {0, "nrf"}};
+  const int s = status;
+  const char* text = "unk";
+  for (const auto& t : kTests)
+    if ((s / (1 << t.bit)) % 2 == 1) text = t.text;
+  return text;
+}
+
+std::array<std::int32_t, 3> fomDigits(std::int16_t fom) {
+  const int w = fom;
+  return {(w / 256) % 16, (w / 16) % 16, w % 16};
+}
+
+bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
+  SampleStageState& st = run.stage;
+  NavSample& s = run.nav;
+  RunClock& clock = run.clock;
+  const RunParameters& p = run.params;
+
+  // 1. Sample time: the unrolled time tag shifted onto GPS time of day.
+  if (s.tag - s.prevTag < 0) st.navRollover = st.navRollover + scale::kRolloverPeriod;
+  st.sampleGpsTime = (st.navRollover + s.tag) + run.timeMark.egi2utc;
+  clock.currentTime = st.sampleGpsTime * scale::kHoursPerSecond;
+  st.thr = clock.currentTime + clock.dayOffsetHours;
+
+  // 2. Vertical channel, once two time marks are known.
+  if (run.timeMark.count >= 2) {
+    if (run.timeMark.count == 2) st.intHeight = s.h;
+    if (st.thr > 36) st.thr = st.thr - 24;
+    double d = st.sampleGpsTime - st.prevSampleGpsTime;
+    if (d > 86400) d = d - 86400;
+    if (d < -86400) d = d + 86400;
+    if (st.thr < p.startTime || st.prevSampleGpsTime <= 0)
+      st.intHeight = s.h;
+    else
+      st.intHeight = st.intHeight + s.vel3 * d;
+  }
+  st.prevSampleGpsTime = st.sampleGpsTime;
+
+  // 3. Accumulation for the averages.
+  if (source == SampleSource::Navigation && p.velocityOutput && p.outputInterval > 0) {
+    AverageSums& a = st.sums;
+    ++a.sumCount;
+    a.sumThr += st.thr;
+    a.sumVel1 += s.vel1;
+    a.sumVel2 += s.vel2;
+    a.sumVel3 += s.vel3;
+    a.sumAcc1 += s.acc1;
+    a.sumAcc2 += s.acc2;
+    a.sumAcc3 += s.acc3;
+  }
+
+  // 4. Console sample line, independent of the decimation and the start time.
+  if (clock.consoleLineDue) writeConsoleSampleLine(run, out.console);
+
+  // 5. Time-advance guard: a repeated sample, or time running backwards, is dropped here.
+  if (st.thr - st.lastOutputTime <= kTimeAdvanceGuard) return true;
+
+  // 6. Output step, spaced by time of day.
+  const double dt = clock.currentTime - clock.lastOutputCurrentTime;
+  if (dt > st.stepThreshold && st.thr > st.lastOutputTime) writeOutputStep(run, out, dt);
+
+  // 7. Column header, at the first sample in navigation mode alone.
+  RunStatistics& stats = run.stats;
+  if (st.columnHeaderPending && s.status == 0x0080) {
+    st.columnHeaderPending = false;
+    writeList(out.console, {kColumnHeader1, kColumnHeader2});
+    stats.navStartHour = truncateToInt(st.thr);
+    stats.navStartMinute = truncateToInt((st.thr - stats.navStartHour) * 60);
+  }
+
+  // 8. First sample.
+  if (clock.firstSamplePending) {
+    stats.startGpsHour = truncateToInt(st.thr);
+    stats.startGpsMinute = truncateToInt((st.thr - stats.startGpsHour) * 60);
+    clock.firstSamplePending = false;
+  }
+
+  // 9. Stop test, strict.
+  return !(st.thr > p.stopTime);
+}
+
+}  // namespace vantrix

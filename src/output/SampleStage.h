@@ -1,0 +1,26 @@
+// Placing a navigation sample on GPS time of day, integrating the height, thinning the samples to
+// the output interval and writing the sample lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vantrix {
+
+struct RunState;
+struct RunOutputs;
+
+// Where processSample is called from: right after a decoded navigation message, or from the
+// dispatch of another wanted subaddress (which adds nothing to the averaging sums).
+enum class SampleSource { Navigation, OtherWanted };
+
+// Handles one sample; false when the run stops (the sample lay beyond the stop time).
+bool processSample(RunState& run, RunOutputs& out, SampleSource source);
+
+// The three-letter mode text chosen by the bits of the status word.
+const char* modeText(std::int16_t status);
+
+// The three figure-of-merit digits (each shown in a one-column field).
+std::array<std::int32_t, 3> fomDigits(std::int16_t fom);
+
+}  // namespace vantrix

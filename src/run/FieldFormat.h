@@ -1,0 +1,32 @@
+// Editing one value into a fixed-width field: the integer, fixed-point and text field rules.
+//
+// Every function writes exactly `width` characters at `out` (the text field `A` without a width
+// writes the whole value). Nothing here allocates; these run for every field of every line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vantrix {
+
+// The widest field a layout may declare; every buffer here is sized by it.
+inline constexpr int kMaxFieldWidth = 255;
+
+// Widths are 1 to kMaxFieldWidth, minDigits and decimals 0 to the width (LineLayout checks).
+
+// `Iw.m`: at least `minDigits` digits, "-" for a negative value, right-aligned; w "*" when the
+// result is longer than the field.
+void formatInteger(char* out, int width, int minDigits, std::int64_t value);
+
+// `Fw.d`, the fast route: exact integer arithmetic on the double's significand, falling back to
+// formatFixedExact for the few values it cannot decide.
+void formatFixed(char* out, int width, int decimals, double value);
+
+// `Fw.d`, the reference route: rounding judged on the decimal expansion taken to 18 significant
+// digits (a general conversion), at most 16 significant digits kept.
+void formatFixedExact(char* out, int width, int decimals, double value);
+
+// `Aw`: the first w characters of a longer value, or the value right-aligned in w columns.
+void formatText(char* out, int width, std::string_view value);
+
+}  // namespace vantrix

@@ -1,0 +1,29 @@
+// The main flow: console dialog, banner, files, record loop, summary.
+#pragma once
+
+#include <cstdio>
+
+#include "run/RunParameters.h"
+
+namespace vantrix {
+
+class BusLogReader;
+class TextSink;
+struct RunOutputs;
+struct RunState;
+
+// Exit statuses of the program.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;   // a file could not be opened, written or cut
+inline constexpr int kExitBadInput = 2;  // the console dialog could not be read
+
+void writeBanner(TextSink& console, const RunSetup& setup);
+
+// The record loop, until the recording ends or a sample lies beyond the stop time.
+void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out);
+
+// The whole run in the working directory; messages for the user go to `errors`. Returns the
+// program's exit status.
+int runProgram(const LineSource& input, TextSink& console, std::FILE* errors);
+
+}  // namespace vantrix

@@ -1,0 +1,31 @@
+// All state of one run, owned by the main flow and handed to each stage in a fixed order.
+#pragma once
+
+#include "buslog/Headers.h"
+#include "buslog/RunStatistics.h"
+#include "decode/NavSample.h"
+#include "decode/TimeMarkState.h"
+#include "output/SampleStageState.h"
+#include "run/RunParameters.h"
+
+namespace vantrix {
+
+struct RunState {
+  RunParameters params;
+  RecordHeader record;
+  MessageHeader message;
+  RunClock clock;
+  RunStatistics stats;
+  NavSample nav;
+  PayloadBuffer navPayload{};
+  TimeMarkState timeMark;
+  PayloadBuffer timeMarkPayload{};
+  SampleStageState stage;
+
+  explicit RunState(const RunParameters& p) : params(p) {
+    // (outputInterval - the single-precision 0.001) in hours.
+    stage.stepThreshold = (p.outputInterval - 0.0010000000474974513) * 0.0002777777777777778;
+  }
+};
+
+}  // namespace vantrix
