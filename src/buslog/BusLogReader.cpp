@@ -71,13 +71,7 @@ bool BusLogReader::readWordSlow(StoredWord& word) {
   return true;
 }
 
-bool BusLogReader::readWords(StoredWord* words, int count) {
-  const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
-  if (offset + static_cast<std::uint64_t>(count) <= blockWords_) {
-    std::memcpy(words, block_.data() + offset, static_cast<std::size_t>(count) * sizeof(StoredWord));
-    irec_ += count;
-    return true;
-  }
+bool BusLogReader::readWordsSlow(StoredWord* words, int count) {
   for (int i = 0; i < count; ++i)
     if (!readWord(words[i])) return false;
   return true;
@@ -113,9 +107,15 @@ bool BusLogReader::scanForSync() {
 bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
   RunClock& clock = run.clock;
   RunStatistics& stats = run.stats;
-  StoredWord w[kRecordHeaderWords];
+  StoredWord copy[kRecordHeaderWords + kMessageHeaderWords];
+  const StoredWord* w;
   for (;;) {
-    if (!readWords(w, kRecordHeaderWords)) return false;
+    // The record header and, usually, the message header lie in the block at hand.
+    w = nextWordsInBlock(kRecordHeaderWords);
+    if (w == nullptr) {
+      if (!readWords(copy, kRecordHeaderWords)) return false;
+      w = copy;
+    }
     // Day and hour, and with them the run's first day, are taken before the sync check.
     split(w[9], run.record.day, run.record.hour);
     if (stats.countSub17 < 5 && stats.countSub29 < 5) clock.firstDay = run.record.day;
@@ -145,8 +145,11 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
                  run.params.wantedSubaddress});
   }
 
-  StoredWord m[kMessageHeaderWords];
-  if (!readWords(m, kMessageHeaderWords)) return false;
+  const StoredWord* m = w == copy ? nullptr : nextWordsInBlock(kMessageHeaderWords);
+  if (m == nullptr) {
+    if (!readWords(copy + kRecordHeaderWords, kMessageHeaderWords)) return false;
+    m = copy + kRecordHeaderWords;
+  }
   MessageHeader& msg = run.message;
   msg.transmitReceive = m[0].b2 == 1 ? 'T' : 'R';
   split(m[1], msg.subaddress, msg.wordCount);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "buslog/Headers.h"
@@ -34,7 +35,24 @@ class BusLogReader {
   }
 
   // Reads the next `count` words into `words`; false when the recording ends before the last.
-  bool readWords(StoredWord* words, int count);
+  bool readWords(StoredWord* words, int count) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
+    if (offset + static_cast<std::uint64_t>(count) <= blockWords_) {
+      std::memcpy(words, block_.data() + offset, static_cast<std::size_t>(count) * sizeof(StoredWord));
+      irec_ += count;
+      return true;
+    }
+    return readWordsSlow(words, count);
+  }
+
+  // The next `count` words in place, when they lie in the block at hand (irec moves past them);
+  // nullptr otherwise, with nothing read. The pointer is valid until the next read.
+  const StoredWord* nextWordsInBlock(int count) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
+    if (offset + static_cast<std::uint64_t>(count) > blockWords_) return nullptr;
+    irec_ += count;
+    return block_.data() + offset;
+  }
 
   void skipWords(std::int64_t count) { irec_ += count; }
 
@@ -47,6 +65,7 @@ class BusLogReader {
 
  private:
   bool readWordSlow(StoredWord& word);
+  bool readWordsSlow(StoredWord* words, int count);
   bool loadBlock(std::int64_t index);
 
   std::FILE* file_;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "buslog/WordFunctions.h"
 
@@ -17,7 +19,7 @@ using PayloadBuffer = std::array<StoredWord, kPayloadBufferWords>;
 struct NavSample {
   double tag = 0.0;      // s
   double prevTag = 0.0;  // s: tag of the navigation message before
-  double lat = 0.0;      // degrees
+  double sineOfLatitude = 0.0;  // as decoded: the word value times its step
   double lon = 0.0;      // degrees
   double h = 0.0;        // m
   double roll = 0.0;     // degrees
@@ -33,6 +35,16 @@ struct NavSample {
   std::int16_t mode = 0;
   std::int16_t fom = 0;
   std::int16_t status = 0;
+
+  // Latitude in degrees. Only output lines need it, a small share of the samples, so the arcsine
+  // is taken when the line is written rather than for every message. A sine beyond +-1 has no
+  // latitude: not-a-number with its sign bit clear, on every platform.
+  double lat() const {
+    const double radians = (sineOfLatitude >= -1.0 && sineOfLatitude <= 1.0)
+                               ? std::asin(sineOfLatitude)
+                               : std::numeric_limits<double>::quiet_NaN();
+    return radians * 57.29577951309679;  // 180/3.141592653589, the unit's degrees per radian
+  }
 };
 
 }  // namespace vantrix

@@ -1,8 +1,5 @@
 #include "decode/Navigation.h"
 
-#include <cmath>
-#include <limits>
-
 #include "decode/PayloadRead.h"
 #include "decode/Scales.h"
 #include "run/RunState.h"
@@ -14,12 +11,7 @@ void decodeNavSample(RunState& run) {
   // Payload words are numbered from 1.
   auto word = [&](int n) { return run.navPayload[static_cast<std::size_t>(n - 1)]; };
 
-  const double sineOfLatitude = long32(word(21), word(22)) * scale::kSineOfLatitudeStep;
-  // A sine beyond +-1 has no latitude: not-a-number, sign bit clear, on every platform.
-  const double latitude = (sineOfLatitude >= -1.0 && sineOfLatitude <= 1.0)
-                              ? std::asin(sineOfLatitude)
-                              : std::numeric_limits<double>::quiet_NaN();
-  s.lat = latitude * scale::kDegreesPerRadian;
+  s.sineOfLatitude = long32(word(21), word(22)) * scale::kSineOfLatitudeStep;
   s.lon = long32(word(23), word(24)) * scale::kLongitudeStep;
   s.h = iswap(word(25)) * scale::kHeightStep;
   s.roll = iswap(word(10)) * scale::kAngleStep;

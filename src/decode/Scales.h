@@ -9,7 +9,6 @@ inline constexpr double kVelocityStep = 2496.921630859375 / 2147483647;         
 inline constexpr double kAngleStep = 180.0 / 32767;                             // degrees
 inline constexpr double kAccelerationStep = 312.1060598573089 / 32767;          // m/s^2
 inline constexpr double kSineOfLatitudeStep = 2.0 / 2147483647;
-inline constexpr double kDegreesPerRadian = 57.29577951309679;                  // 180/3.141592653589
 inline constexpr double kLongitudeStep = 180.0 / 2147483647;                    // degrees
 inline constexpr double kHeightStep = 1.2192000150680542;                       // m: single-precision 1.2192
 inline constexpr double kGpsTimeStep = 131072.0 / 2147483647;                   // s

@@ -38,7 +38,7 @@ void writeConsoleSampleLine(const RunState& run, TextSink& console) {
   const NavSample& s = run.nav;
   const auto digits = fomDigits(s.fom);
   writeLayout(console, consoleSampleLine(),
-              {run.stage.thr, s.lat, s.lon, s.h, s.pitch, s.roll, s.hdg, modeText(s.status),
+              {run.stage.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg, modeText(s.status),
                digits[0], digits[1], digits[2], s.mode, run.timeMark.egi2utc});
 }
 
@@ -63,7 +63,7 @@ void writeOutputStep(RunState& run, RunOutputs& out, double dt) {
   const RunParameters& p = run.params;
   if (st.thr > p.startTime)
     writeLayout(out.coordinates, coordinatesLine(),
-                {st.thr, s.lat, s.lon, s.h, s.pitch, s.roll, s.hdg, st.intHeight});
+                {st.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg, st.intHeight});
   if (p.velocityOutput) {
     if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
     if (st.thr > p.startTime)
