@@ -12,7 +12,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::int8_t> parseSubaddress(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s.front() == '-') return std::nullopt;  // one sign only
+  }
   if (s.empty()) return std::nullopt;
   long value = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -141,7 +144,8 @@ class ListReader {
 }  // namespace
 
 std::string RunSetup::fileName() const {
-  const auto end = recordingName.find_last_not_of(' ');
+  // A tab counts as a blank, at the end of the name as everywhere in the dialog.
+  const auto end = recordingName.find_last_not_of(" \t");
   return end == std::string::npos ? std::string() : recordingName.substr(0, end + 1);
 }
 
