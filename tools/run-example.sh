@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds VANTRIX, makes the example flight recording and runs the program on it in
+# scratch/example/, leaving vantrix.coo, vantrix.vel and test.vel there.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release --target vantrix vantrix-synth >/dev/null
+mkdir -p scratch/example
+cd scratch/example
+"$root/build/release/tools/vantrix-synth" --duration 240 --seed 1 -o flight.bus >/dev/null 2>&1
+"$root/build/release/src/vantrix" < "$root/examples/example.dialog"
+echo
+echo "Output files in scratch/example/:"
+ls -l vantrix.coo vantrix.vel test.vel
