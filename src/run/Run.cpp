@@ -26,6 +26,16 @@ void report(std::FILE* errors, const std::string& message) {
   std::fflush(errors);
 }
 
+// Before a run ends on a failure, the console lines written so far go out; a console that
+// cannot take them is reported too, and the failure's own message still follows.
+void flushConsoleBeforeFailure(TextSink& console, std::FILE* errors) {
+  try {
+    console.flush();
+  } catch (const OutputFailure& failure) {
+    report(errors, failure.what());
+  }
+}
+
 }  // namespace
 
 void writeBanner(TextSink& console, const RunSetup& setup) {
@@ -75,7 +85,7 @@ int runProgram(const LineSource& input, TextSink& console, std::FILE* errors) {
   try {
     writeBanner(console, setup);
     auto fail = [&](const std::string& name, const std::string& why) {
-      console.flush();
+      flushConsoleBeforeFailure(console, errors);
       report(errors, "cannot open " + name + ": " + why);
       return kExitFailure;
     };
@@ -83,18 +93,19 @@ int runProgram(const LineSource& input, TextSink& console, std::FILE* errors) {
     OpenedFile r = openRecording(recordingName);
     if (r.file == nullptr) return fail("recording '" + recordingName + "'", r.error);
     recording = r.file;
+    // Empty when the file is connected, otherwise the system's reason.
     auto connect = [&](const char* name, std::unique_ptr<TextSink>& sink) {
       OpenedFile f = openOutputFile(name);
-      if (f.file == nullptr) return false;
+      if (f.file == nullptr) return f.error.empty() ? std::string("unknown error") : f.error;
       sink = std::make_unique<TextSink>(TextSink::file(f.file, name));
-      return true;
+      return std::string();
     };
-    if (!connect(kCoordinatesFile, coordinates))
-      return fail(kCoordinatesFile, openOutputFile(kCoordinatesFile).error);
+    if (std::string why = connect(kCoordinatesFile, coordinates); !why.empty())
+      return fail(kCoordinatesFile, why);
     if (params.velocityOutput) {
-      if (!connect(kVelocityFile, velocity)) return fail(kVelocityFile, openOutputFile(kVelocityFile).error);
-      if (!connect(kVerticalTestFile, verticalTest))
-        return fail(kVerticalTestFile, openOutputFile(kVerticalTestFile).error);
+      if (std::string why = connect(kVelocityFile, velocity); !why.empty()) return fail(kVelocityFile, why);
+      if (std::string why = connect(kVerticalTestFile, verticalTest); !why.empty())
+        return fail(kVerticalTestFile, why);
     }
 
     auto run = std::make_unique<RunState>(params);
@@ -115,6 +126,8 @@ int runProgram(const LineSource& input, TextSink& console, std::FILE* errors) {
       throw OutputFailure(console.name(), "write failed");
   } catch (const OutputFailure& failure) {
     if (recording != nullptr) std::fclose(recording);
+    // The lines written before a file failed still reach standard output; no summary follows.
+    if (failure.file() != console.name()) flushConsoleBeforeFailure(console, errors);
     report(errors, failure.what());
     return kExitFailure;
   }

@@ -17,7 +17,12 @@ namespace vantrix {
 class OutputFailure : public std::runtime_error {
  public:
   OutputFailure(const std::string& file, const std::string& reason)
-      : std::runtime_error("cannot write " + file + ": " + reason) {}
+      : std::runtime_error("cannot write " + file + ": " + reason), file_(file) {}
+
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
 class TextSink {
