@@ -1,0 +1,263 @@
+// Runs that stop early: bad console input (exit 2, before the banner, nothing created or
+// changed), output that cannot be written (exit 1, a message naming the file and the reason, no
+// summary after it), and a read of the recording that fails (the loop ends as at the end of the
+// recording and the summary follows).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "buslog/BusLogReader.h"
+#include "output/RunOutputs.h"
+#include "output/RunSummary.h"
+#include "run/Run.h"
+#include "run/RunState.h"
+#include "run/TextSink.h"
+#include "support/RecordingBuilder.h"
+#include "support/WholeRun.h"
+
+namespace vantrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileState {
+  std::string content;
+  fs::file_time_type modified;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+// Every entry of the working directory with its content and modification time.
+std::map<std::string, FileState> snapshot(const ScratchDir& dir) {
+  std::map<std::string, FileState> files;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    files[name] = {entry.is_regular_file() ? dir.read(name) : "<not a file>", fs::last_write_time(entry.path())};
+  }
+  return files;
+}
+
+// Navigation messages of subaddress 17, 6.4 ms apart in time tag (more than the 3.6 ms of the
+// time-advance guard; the tag wraps and is unrolled), at PC time 00:00:00. With outputInterval 0
+// and startTime -1 every message writes one 84-byte line to "vantrix.coo" (82 characters, CR LF).
+void writeNavRecording(const ScratchDir& dir, int messages) {
+  RecordingBuilder rec;
+  PcStamp t;
+  t.hour = 0;
+  NavWords nav;
+  for (int i = 0; i < messages; ++i) {
+    nav.tag = static_cast<std::uint16_t>(i * 100);
+    rec.message(t, 17, nav.words());
+  }
+  rec.writeTo(dir.file("rec.bin"));
+}
+
+bool hasSummary(const std::string& out) {
+  return out.find(" Date: ") != std::string::npos || out.find(" Total records read:") != std::string::npos;
+}
+
+const std::string kBanner =
+    " --- VANTRIX ---\n data output at: 0.00 sec, EGI file: rec.bin" + std::string(29, ' ') + "\n";
+
+TEST(Failures, BadConsoleInputStopsBeforeTheBanner) {
+  struct Case {
+    std::string dialog;
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"", "name"},
+      {"\n", "no recording name"},
+      {"   \n17 1.0 0 24 T\n", "no recording name"},
+      {"\t\r\n17 1.0 0 24 T\r\n", "no recording name"},
+      {"new.bin", "subaddress"},  // the name line, then the input ends
+      {"new.bin\n", "subaddress"},
+      {"new.bin\n17 1.0 0\n", "stop time"},
+      {"new.bin\n17 1.0 0 24\n", "velocity flag"},
+      {"new.bin\n17 1.0 0 24", "velocity flag"},
+      {"new.bin\r\n17\r\n1.0\r\n0\r\n24\r\n", "velocity flag"},
+      {"new.bin\n17.0 1.0 0 24 T\n", "17.0"},
+      {"new.bin\nabc 1.0 0 24 T\n", "abc"},
+      {"new.bin\n128 1.0 0 24 T\n", "128"},
+      {"new.bin\n-129 1.0 0 24 T\n", "-129"},
+      {"new.bin\n17 fast 0 24 T\n", "fast"},
+      {"new.bin\n17 1.0 noon 24 T\n", "noon"},
+      {"new.bin\n17 1.0 0 24h T\n", "24h"},
+      {"new.bin\n17 1.0 0 24 X\n", "X"},
+      {"new.bin\n17 1.0 0 24 .yes.\n", ".yes."},
+      {"new.bin\n17 1.0 0 24 1\n", "velocity flag"},
+  };
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    ScratchDir dir;
+    // Old output files that a run would write or cut; the named recording does not exist.
+    for (const char* name : {"vantrix.coo", "vantrix.vel"}) {
+      dir.write(name, std::string("old ") + name + "\r\n");
+      fs::last_write_time(dir.file(name), past);
+    }
+    const auto before = snapshot(dir);
+    const RunResult r = runVantrix(dir, c.dialog);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.messagePart), std::string::npos) << r.err;
+    EXPECT_TRUE(snapshot(dir) == before) << "the working directory changed";
+  }
+}
+
+TEST(Failures, BadConsoleInputWithStandardOutputFull) {
+  ScratchDir dir;
+  const RunResult r = runVantrix(dir, "new.bin\n17 1.0 0 24 X\n", "", "/dev/full");
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_NE(r.err.find("\"X\""), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A file-size limit (with SIGXFSZ ignored, so a write past it fails with EFBIG) stops the
+// writes to "vantrix.coo"; the console lines stay far below the limit. 100 lines (8400 bytes)
+// fail when the file's last lines are handed over at the end of the loop, 4000 lines (336000
+// bytes) while the loop runs.
+TEST(Failures, OutputFileBeyondTheFileSizeLimit) {
+  struct Case {
+    int messages;
+    int limitBlocks;  // of 512 bytes (the POSIX shell's unit)
+  };
+  for (const Case c : {Case{100, 8}, Case{4000, 64}}) {
+    SCOPED_TRACE(c.messages);
+    ScratchDir dir;
+    writeNavRecording(dir, c.messages);
+    const RunResult r = runVantrix(dir, "rec.bin\n17 0 -1 24 F\n",
+                                   "trap '' XFSZ; ulimit -f " + std::to_string(c.limitBlocks) + ";");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("vantrix.coo"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+    // The console lines written before the failure are there; no summary follows them.
+    EXPECT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+    EXPECT_FALSE(hasSummary(r.out)) << r.out;
+  }
+}
+
+// Standard output that cannot be written (a full device): the summary is the last write, the
+// output files are complete by then.
+TEST(Failures, StandardOutputFull) {
+  ScratchDir dir;
+  writeNavRecording(dir, 3);
+  const RunResult r = runVantrix(dir, "rec.bin\n17 0 -1 24 F\n", "", "/dev/full");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("vantrix.coo"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("vantrix.coo").size(), 3u * 84u);
+}
+
+// A recording that cannot be opened while standard output is full: the message still names the
+// recording.
+TEST(Failures, RecordingCannotBeOpenedWithStandardOutputFull) {
+  ScratchDir dir;
+  fs::create_directory(dir.file("recdir"));
+  const RunResult r = runVantrix(dir, "recdir\n17 1.0 0 24 T\n", "", "/dev/full");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("recdir"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(std::strerror(EISDIR)), std::string::npos) << r.err;
+}
+
+// A read of the recording that fails ends the loop exactly like the end of the recording at
+// the same place, and the summary follows. The failing stream delivers the first `good` bytes
+// and then reports a read error.
+struct FailingRecording {
+  std::vector<std::uint8_t> bytes;
+  std::size_t good = 0;
+  std::size_t position = 0;
+
+  static ssize_t read(void* cookie, char* buffer, std::size_t size) {
+    auto* self = static_cast<FailingRecording*>(cookie);
+    if (self->position >= self->good) {
+      errno = EIO;
+      return -1;
+    }
+    const std::size_t n = std::min(size, self->good - self->position);
+    std::memcpy(buffer, self->bytes.data() + self->position, n);
+    self->position += n;
+    return static_cast<ssize_t>(n);
+  }
+  static int seek(void* cookie, off64_t* offset, int whence) {
+    auto* self = static_cast<FailingRecording*>(cookie);
+    if (whence != SEEK_SET || *offset < 0) return -1;
+    self->position = static_cast<std::size_t>(*offset);
+    return 0;
+  }
+};
+
+// The console text of a whole record loop and summary over `file`.
+std::string consoleOfRun(std::FILE* file) {
+  RunParameters p;
+  p.wantedSubaddress = 17;
+  p.startTime = -1.0;
+  p.stopTime = 24.0;
+  RunState run(p);
+  TextSink console = TextSink::memory(TextSink::LineEnd::Lf);
+  TextSink coordinates = TextSink::memory(TextSink::LineEnd::CrLf);
+  RunOutputs out{console, coordinates, nullptr, nullptr};
+  BusLogReader reader(file);
+  runRecordLoop(run, reader, out);
+  writeSummary(run, console);
+  return console.text();
+}
+
+TEST(Failures, ReadFailureEndsTheLoopLikeTheEndOfTheRecording) {
+  RecordingBuilder rec;
+  PcStamp t;
+  t.hour = 0;
+  NavWords nav;
+  for (int i = 0; i < 4; ++i) {
+    nav.tag = static_cast<std::uint16_t>(i * 100);
+    rec.message(t, 17, nav.words());
+  }
+  // Each message is 48 words (96 bytes). Cut inside the third message's payload, inside the
+  // fourth message's record header, and before the first.
+  for (const std::size_t good : {std::size_t{2 * 96 + 40}, std::size_t{3 * 96 + 10}, std::size_t{0}}) {
+    SCOPED_TRACE(good);
+    FailingRecording failing{rec.data(), good};
+    cookie_io_functions_t io{};
+    io.read = &FailingRecording::read;
+    io.seek = &FailingRecording::seek;
+    std::FILE* f = fopencookie(&failing, "rb", io);
+    ASSERT_NE(f, nullptr);
+    const std::string failed = consoleOfRun(f);
+    std::fclose(f);
+
+    std::FILE* cut = std::tmpfile();
+    ASSERT_NE(cut, nullptr);
+    std::fwrite(rec.data().data(), 1, good, cut);
+    std::fflush(cut);
+    const std::string ended = consoleOfRun(cut);
+    std::fclose(cut);
+
+    EXPECT_EQ(failed, ended);
+    EXPECT_NE(failed.find(" Total records read:"), std::string::npos) << failed;
+  }
+}
+
+// A recording stream that cannot be read at all (open for appending only): the loop ends at
+// once although the file holds whole records, and the summary of a run that read no record
+// follows.
+TEST(Failures, UnreadableStreamGivesTheSummaryOfAnEmptyRecording) {
+  ScratchDir dir;
+  writeNavRecording(dir, 2);
+  std::FILE* writeOnly = std::fopen(dir.file("rec.bin").c_str(), "ab");
+  ASSERT_NE(writeOnly, nullptr);
+  const std::string text = consoleOfRun(writeOnly);
+  std::fclose(writeOnly);
+  EXPECT_NE(text.find(" Total records read:       0, wanted type read:       0, output:       0\n"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
+}  // namespace vantrix::testing
