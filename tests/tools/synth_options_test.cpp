@@ -236,6 +236,23 @@ const FaultCase kFaults[] = {
        EXPECT_LE(bytes.size(), 102400u);
        EXPECT_GT(bytes.size(), 102400u - 600u);
      }},
+    {"own_rates", {"--nav17-rate", "100", "--nav29-rate", "10"},
+     [](const auto&, const Walk& w) {
+       // Successive messages of each subaddress one period apart in the unit's time tags.
+       for (const auto& [sub, period] : {std::pair{17, 0.01}, std::pair{29, 0.1}}) {
+         int prevTag = -1;
+         for (const auto& r : w.records) {
+           if (r.subaddress != sub) continue;
+           const int tag = testing::decodeNav(r).tag;
+           if (prevTag >= 0) {
+             EXPECT_NEAR(((tag - prevTag + 65536) % 65536) * testing::kTagStep, period,
+                         testing::kTagStep);
+           }
+           prevTag = tag;
+         }
+         EXPECT_GE(prevTag, 0);
+       }
+     }},
     {"unit_only", {"--no-other-traffic"},
      [](const auto& bytes, const Walk& w) {
        recordsBackToBack(bytes, w);

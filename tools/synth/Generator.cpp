@@ -16,7 +16,7 @@ constexpr int kUnitTerminal = 6;  // bus terminal address of the navigation unit
 constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
 constexpr std::size_t kMaxGarbageWords = 40;
 constexpr std::size_t kMaxRecordBytes = (kHeaderWords + 255 + kMaxGarbageWords) * 2;
-constexpr double kTimeMarkLatency = 0.0051;
+constexpr double kTimeMarkLatency = 0.0063;
 constexpr std::int64_t kMillisecondsPerDay = 86400000;
 
 struct OtherTraffic {

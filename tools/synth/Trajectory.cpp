@@ -239,8 +239,11 @@ NavTruth Trajectory::at(double t) const {
   n.accUp = climb.rate + n.gravity;
 
   // Coordinated turns in the air; none on the ground.
-  n.rollDeg = w * dm::atan(v * omega / n.gravity) * dm::kRadToDeg;
-  n.pitchDeg = dm::atan2(n.velUp, std::max(v, 1.0)) * dm::kRadToDeg + nose;
+  // (Both angles are exactly 0 when their argument is: skipping the arctangent then saves time
+  // on the ground and in level flight without changing a bit.)
+  n.rollDeg = w > 0 && omega != 0 ? w * dm::atan(v * omega / n.gravity) * dm::kRadToDeg : 0.0;
+  n.pitchDeg =
+      (n.velUp != 0 ? dm::atan2(n.velUp, std::max(v, 1.0)) * dm::kRadToDeg : 0.0) + nose;
   if (w > 0) {
     // The nose points into the wind: heading is the direction of the air velocity.
     const double airNorth = n.velNorth - w * windNorth_;
