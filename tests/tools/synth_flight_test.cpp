@@ -55,8 +55,8 @@ TEST_P(SynthFlight, VelocitiesAndAccelerationsAreTheDerivativesOfTheMotion) {
     ASSERT_NEAR(m.sinLatitude, std::sin(m.latitudeDeg * kRadPerDeg), 1e-15);
     // The track is the direction of the ground velocity.
     if (m.groundSpeed > 1) {
-      ASSERT_NEAR(dm::wrapDegrees(std::atan2(m.velEast, m.velNorth) / kRadPerDeg - m.trackDeg),
-                  0.0, 1e-9);
+      ASSERT_NEAR(dm::wrapDegrees(std::atan2(m.velEast, m.velNorth) / kRadPerDeg - m.trackDeg), 0.0,
+                  1e-9);
     }
   }
 }
@@ -121,8 +121,8 @@ TEST_P(SynthFlight, PhasesFollowOneAnotherLikeARealFlight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, SynthFlight,
-                         ::testing::Values(Plan{60, 1}, Plan{180, 1}, Plan{180, 9},
-                                           Plan{1500, 4}, Plan{7200, 2}, Plan{110000, 3}));
+                         ::testing::Values(Plan{60, 1}, Plan{180, 1}, Plan{180, 9}, Plan{1500, 4},
+                                           Plan{7200, 2}, Plan{110000, 3}));
 
 TEST(SynthDeterministicMath, AgreesWithTheLibraryFunctions) {
   for (double x = -40.0; x <= 40.0; x += 0.0173) {
@@ -132,8 +132,12 @@ TEST(SynthDeterministicMath, AgreesWithTheLibraryFunctions) {
     ASSERT_NEAR(dm::atan(y), std::atan(y), 4e-16) << y;
     ASSERT_NEAR(dm::atan2(x, y - 3), std::atan2(x, y - 3), 1e-15) << x;
   }
-  for (const auto& [y, x] : {std::pair{0.0, 1.0}, {1.0, 0.0}, {0.0, -1.0}, {-1.0, 0.0},
-                             {-1e-300, -1.0}, {1.0, -1e-300}}) {
+  for (const auto& [y, x] : {std::pair{0.0, 1.0},
+                             {1.0, 0.0},
+                             {0.0, -1.0},
+                             {-1.0, 0.0},
+                             {-1e-300, -1.0},
+                             {1.0, -1e-300}}) {
     EXPECT_NEAR(dm::atan2(y, x), std::atan2(y, x), 1e-15) << y << "," << x;
   }
   EXPECT_EQ(dm::wrapDegrees(180.0), 180.0);

@@ -30,8 +30,8 @@ std::vector<std::uint8_t> generate(std::vector<std::string> args) {
 
 TEST(SynthCommandLine, ReadsValuesInBothForms) {
   const Options o = parsed({"--duration=90.5", "--seed", "42", "--start-date", "2023-12-31",
-                            "--start-time", "23:59:30.5", "--size", "3MiB", "--gps-outage",
-                            "10:5", "--gps-outage=40:2.5", "--origin", "-33.9,151.2,6",
+                            "--start-time", "23:59:30.5", "--size", "3MiB", "--gps-outage", "10:5",
+                            "--gps-outage=40:2.5", "--origin", "-33.9,151.2,6",
                             "--no-other-traffic", "--truncate-last", "--nav29-rate", "0"});
   EXPECT_EQ(o.duration, 90.5);
   EXPECT_EQ(o.seed, 42u);
@@ -50,9 +50,9 @@ TEST(SynthCommandLine, ReadsValuesInBothForms) {
 
 TEST(SynthCommandLine, RejectsWhatItCannotUse) {
   const std::vector<std::vector<std::string>> bad = {
-      {},                                       // no output
-      {"-o", "x", "--bogus"},                   // unknown option
-      {"-o", "x", "--duration"},                // value missing
+      {},                         // no output
+      {"-o", "x", "--bogus"},     // unknown option
+      {"-o", "x", "--duration"},  // value missing
       {"-o", "x", "--duration", "ten"},
       {"-o", "x", "--duration", "-5"},
       {"-o", "x", "--start-date", "2024-02-30"},
@@ -62,7 +62,7 @@ TEST(SynthCommandLine, RejectsWhatItCannotUse) {
       {"-o", "x", "--gps-outage", "10:0"},
       {"-o", "x", "--midnight-at", "0"},
       {"-o", "x", "--size", "12XB"},
-      {"-o", "x", "--origin", "89,0,0"},         // too near the pole
+      {"-o", "x", "--origin", "89,0,0"},  // too near the pole
       {"-o", "x", "--garbage", "-1"},
       {"-o", "x", "--odd-length=1"},
   };
@@ -141,27 +141,31 @@ void recordsBackToBack(const std::vector<std::uint8_t>& bytes, const Walk& w) {
 
 const FaultCase kFaults[] = {
     {"clean", {}, recordsBackToBack},
-    {"odd_length", {"--odd-length"},
+    {"odd_length",
+     {"--odd-length"},
      [](const auto& bytes, const Walk& w) {
        EXPECT_EQ(bytes.size() % 2, 1u);
        EXPECT_EQ(w.trailingWords, 1u);
        EXPECT_TRUE(w.records.back().complete());
      }},
-    {"truncated_last", {"--truncate-last"},
+    {"truncated_last",
+     {"--truncate-last"},
      [](const auto&, const Walk& w) {
        EXPECT_FALSE(w.records.back().complete());
        EXPECT_FALSE(w.records.back().payload.empty());
        EXPECT_TRUE(std::all_of(w.records.begin(), w.records.end() - 1,
                                [](const Record& r) { return r.complete(); }));
      }},
-    {"garbage", {"--garbage", "40"},
+    {"garbage",
+     {"--garbage", "40"},
      [](const auto&, const Walk& w) {
        EXPECT_GT(w.skippedWords, 0u);
        EXPECT_TRUE(all(w, [](const Record& r) { return r.complete(); }));
        // Garbage never forms a record of its own: the record numbers still run without a gap.
        for (std::size_t i = 0; i < w.records.size(); ++i) EXPECT_EQ(w.records[i].sequence, i + 1);
      }},
-    {"stray_sync", {"--stray-sync", "10"},
+    {"stray_sync",
+     {"--stray-sync", "10"},
      [](const auto& bytes, const Walk& w) {
        recordsBackToBack(bytes, w);
        std::size_t strays = 0;
@@ -177,23 +181,27 @@ const FaultCase kFaults[] = {
        }
        EXPECT_GT(strays, 0u);
      }},
-    {"zero_count", {"--zero-count", "25"},
+    {"zero_count",
+     {"--zero-count", "25"},
      [](const auto& bytes, const Walk& w) {
        recordsBackToBack(bytes, w);
        EXPECT_TRUE(any(w, [](const Record& r) { return r.wordCount == 0; }));
      }},
-    {"over32_count", {"--over32-count", "25"},
+    {"over32_count",
+     {"--over32-count", "25"},
      [](const auto& bytes, const Walk& w) {
        recordsBackToBack(bytes, w);
        EXPECT_TRUE(any(w, [](const Record& r) { return r.wordCount > 32 && r.wordCount < 128; }));
        EXPECT_TRUE(any(w, [](const Record& r) { return testing::isNav(r) && r.wordCount > 32; }));
      }},
-    {"big_count", {"--big-count", "25"},
+    {"big_count",
+     {"--big-count", "25"},
      [](const auto& bytes, const Walk& w) {
        recordsBackToBack(bytes, w);
        EXPECT_TRUE(any(w, [](const Record& r) { return r.wordCount >= 128; }));
      }},
-    {"gps_outage", {"--gps-outage", "50:12.5", "--start-time", "10:00:00"},
+    {"gps_outage",
+     {"--gps-outage", "50:12.5", "--start-time", "10:00:00"},
      [](const auto&, const Walk& w) {
        const auto marks = markTimes(w);
        bool before = false;
@@ -209,7 +217,8 @@ const FaultCase kFaults[] = {
          return testing::isNav(r) && testing::decodeNav(r).mode == 4;
        }));
      }},
-    {"nav_dropout", {"--nav-dropout", "30:2", "--pc-offset", "0", "--start-time", "10:00:00"},
+    {"nav_dropout",
+     {"--nav-dropout", "30:2", "--pc-offset", "0", "--start-time", "10:00:00"},
      [](const auto&, const Walk& w) {
        for (const auto& r : w.records) {
          if (!testing::isNav(r)) continue;
@@ -220,7 +229,8 @@ const FaultCase kFaults[] = {
          return testing::isNav(r) && r.pcSecondsOfDay() > 36032 && r.pcSecondsOfDay() < 36033;
        }));
      }},
-    {"midnight_and_month_end", {"--start-date", "2024-01-31", "--midnight-at", "60"},
+    {"midnight_and_month_end",
+     {"--start-date", "2024-01-31", "--midnight-at", "60"},
      [](const auto&, const Walk& w) {
        const auto marks = markTimes(w);
        int wraps = 0;
@@ -230,13 +240,15 @@ const FaultCase kFaults[] = {
        EXPECT_EQ(date(w.records.front()), 20240131);
        EXPECT_EQ(date(w.records.back()), 20240201);
      }},
-    {"size_limit", {"--size", "100k"},
+    {"size_limit",
+     {"--size", "100k"},
      [](const auto& bytes, const Walk& w) {
        recordsBackToBack(bytes, w);
        EXPECT_LE(bytes.size(), 102400u);
        EXPECT_GT(bytes.size(), 102400u - 600u);
      }},
-    {"own_rates", {"--nav17-rate", "100", "--nav29-rate", "10"},
+    {"own_rates",
+     {"--nav17-rate", "100", "--nav29-rate", "10"},
      [](const auto&, const Walk& w) {
        // Successive messages of each subaddress one period apart in the unit's time tags.
        for (const auto& [sub, period] : {std::pair{17, 0.01}, std::pair{29, 0.1}}) {
@@ -253,7 +265,8 @@ const FaultCase kFaults[] = {
          EXPECT_GE(prevTag, 0);
        }
      }},
-    {"unit_only", {"--no-other-traffic"},
+    {"unit_only",
+     {"--no-other-traffic"},
      [](const auto& bytes, const Walk& w) {
        recordsBackToBack(bytes, w);
        EXPECT_TRUE(all(w, [](const Record& r) { return r.subaddress == 8 || testing::isNav(r); }));

@@ -29,7 +29,7 @@ struct Record {
   std::uint16_t commandWord = 0;
   bool transmit = false;
   int subaddress = 0;
-  int wordCount = 0;  // the stored byte, unsigned
+  int wordCount = 0;                // the stored byte, unsigned
   std::vector<StoredWord> payload;  // shorter than wordCount when the recording ends inside it
 
   double pcSecondsOfDay() const {
@@ -47,8 +47,10 @@ struct Walk {
 inline std::vector<StoredWord> toWords(const std::vector<std::uint8_t>& bytes) {
   std::vector<StoredWord> words((bytes.size() + 1) / 2);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 2 == 0) words[i / 2].b1 = bytes[i];
-    else words[i / 2].b2 = bytes[i];
+    if (i % 2 == 0)
+      words[i / 2].b1 = bytes[i];
+    else
+      words[i / 2].b2 = bytes[i];
   }
   return words;
 }
@@ -91,7 +93,9 @@ inline Walk walk(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Payload word n (1-based).
-inline StoredWord word(const Record& r, int n) { return r.payload.at(static_cast<std::size_t>(n - 1)); }
+inline StoredWord word(const Record& r, int n) {
+  return r.payload.at(static_cast<std::size_t>(n - 1));
+}
 
 struct Nav {
   int mode = 0, tag = 0, fom = 0, status = 0;

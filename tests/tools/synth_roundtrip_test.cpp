@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "synth/Generator.h"
 #include "synth/DetMath.h"
+#include "synth/Generator.h"
 #include "tools/synth_recording.h"
 
 namespace vantrix::synth {
@@ -39,9 +39,7 @@ struct Field {
   bool angle;
 };
 
-double difference(double a, double b, bool angle) {
-  return angle ? dm::wrapDegrees(a - b) : a - b;
-}
+double difference(double a, double b, bool angle) { return angle ? dm::wrapDegrees(a - b) : a - b; }
 
 class SynthRoundTrip : public ::testing::TestWithParam<std::uint64_t> {};
 
@@ -68,14 +66,14 @@ TEST_P(SynthRoundTrip, NavigationMessagesDecodeToTheSimulatedFlight) {
        kAngleStep / 2, true},
       {"velNorth", [](const auto& n) { return n.velNorth; },
        [](const auto& t) { return t.velNorth; }, kVelStep / 2, false},
-      {"velEast", [](const auto& n) { return n.velEast; },
-       [](const auto& t) { return t.velEast; }, kVelStep / 2, false},
+      {"velEast", [](const auto& n) { return n.velEast; }, [](const auto& t) { return t.velEast; },
+       kVelStep / 2, false},
       {"velUp", [](const auto& n) { return n.velUp; }, [](const auto& t) { return t.velUp; },
        kVelStep / 2, false},
       {"accNorth", [](const auto& n) { return n.accNorth; },
        [](const auto& t) { return t.accNorth; }, kAccStep / 2, false},
-      {"accEast", [](const auto& n) { return n.accEast; },
-       [](const auto& t) { return t.accEast; }, kAccStep / 2, false},
+      {"accEast", [](const auto& n) { return n.accEast; }, [](const auto& t) { return t.accEast; },
+       kAccStep / 2, false},
       {"accUp", [](const auto& n) { return n.accUp; }, [](const auto& t) { return t.accUp; },
        kAccStep / 2, false},
   };

@@ -13,8 +13,8 @@ std::uint16_t word16(double value, double step) {
 }
 
 void put32(std::uint16_t* words, double value, double step) {
-  const auto bits = static_cast<std::uint32_t>(quantize(value, step, -kInt32Max - 1, kInt32Max) &
-                                               0xFFFFFFFF);
+  const auto bits =
+      static_cast<std::uint32_t>(quantize(value, step, -kInt32Max - 1, kInt32Max) & 0xFFFFFFFF);
   words[0] = static_cast<std::uint16_t>(bits >> 16);
   words[1] = static_cast<std::uint16_t>(bits & 0xFFFF);
 }

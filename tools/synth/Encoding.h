@@ -14,14 +14,14 @@
 namespace vantrix::synth {
 
 namespace scale {
-inline constexpr double kTimeTag = 2.097152 / 32767;                        // s
-inline constexpr double kVelocity = 2496.921630859375 / 2147483647;         // m/s
-inline constexpr double kAngle = 180.0 / 32767;                             // deg
-inline constexpr double kAcceleration = 312.1060598573089 / 32767;          // m/s^2
+inline constexpr double kTimeTag = 2.097152 / 32767;                 // s
+inline constexpr double kVelocity = 2496.921630859375 / 2147483647;  // m/s
+inline constexpr double kAngle = 180.0 / 32767;                      // deg
+inline constexpr double kAcceleration = 312.1060598573089 / 32767;   // m/s^2
 inline constexpr double kSinLatitude = 2.0 / 2147483647;
-inline constexpr double kLongitude = 180.0 / 2147483647;                    // deg
-inline constexpr double kHeight = 1.2192000150680542;                       // m
-inline constexpr double kGpsTime = 131072.0 / 2147483647;                   // s
+inline constexpr double kLongitude = 180.0 / 2147483647;   // deg
+inline constexpr double kHeight = 1.2192000150680542;      // m
+inline constexpr double kGpsTime = 131072.0 / 2147483647;  // s
 }  // namespace scale
 
 inline constexpr std::uint16_t kSyncWord = 0xA55A;  // little-endian: bytes 0x5A, 0xA5
@@ -64,13 +64,13 @@ PcStamp pcStampAt(const CivilDate& date, std::int64_t milliseconds);
 
 struct RecordHeaders {
   PcStamp stamp;
-  std::uint32_t sequence = 0;       // record number, shown in the listing as "hdr"
-  std::uint16_t commandWord = 0;    // bus command word, shown as "dat"
-  bool transmit = false;            // sent by the terminal (T) or to it (R)
+  std::uint32_t sequence = 0;     // record number, shown in the listing as "hdr"
+  std::uint16_t commandWord = 0;  // bus command word, shown as "dat"
+  bool transmit = false;          // sent by the terminal (T) or to it (R)
   std::uint8_t subaddress = 0;
-  std::uint8_t wordCount = 0;       // as stored; 128 and above read as negative
+  std::uint8_t wordCount = 0;  // as stored; 128 and above read as negative
   std::uint16_t terminalStatus = 0;
-  std::uint16_t lengthWords = 0;    // header and payload words of the record
+  std::uint16_t lengthWords = 0;  // header and payload words of the record
 };
 
 // Writes the 16 header words (32 bytes) of a record.

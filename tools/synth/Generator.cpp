@@ -101,8 +101,10 @@ Generator::Generator(const Options& options)
 void Generator::addStream(Kind kind, int subaddress, bool transmit, int wordCount, double rate,
                           double phase, double latency) {
   if (!(rate > 0)) return;
-  Stream s{kind, static_cast<std::uint8_t>(subaddress), transmit,
-           static_cast<std::uint8_t>(wordCount), rate, phase, latency};
+  Stream s{kind,     static_cast<std::uint8_t>(subaddress),
+           transmit, static_cast<std::uint8_t>(wordCount),
+           rate,     phase,
+           latency};
   s.validity = phase;
   s.busTime = phase + latency;
   streams_.push_back(s);
@@ -136,8 +138,7 @@ double Generator::gpsLostFor(double t) const {
   return lost;
 }
 
-std::size_t Generator::fillPayload(Session& session, const Stream& s,
-                                   std::uint16_t* words) const {
+std::size_t Generator::fillPayload(Session& session, const Stream& s, std::uint16_t* words) const {
   const double validity = s.validity;
   switch (s.kind) {
     case Kind::Navigation: {
@@ -164,8 +165,13 @@ std::size_t Generator::fillPayload(Session& session, const Stream& s,
 }
 
 GenerationSummary Generator::run(ByteSink& sink) const {
-  Session session{streams_, Random::stream(options_.seed, 3), Random::stream(options_.seed, 4),
-                  Random::stream(options_.seed, 5), Random::stream(options_.seed, 6), -1e300, {}};
+  Session session{streams_,
+                  Random::stream(options_.seed, 3),
+                  Random::stream(options_.seed, 4),
+                  Random::stream(options_.seed, 5),
+                  Random::stream(options_.seed, 6),
+                  -1e300,
+                  {}};
   std::vector<Stream>& streams = session.streams;
   GenerationSummary summary;
   std::vector<std::uint8_t> buffer(kChunkBytes + kMaxRecordBytes + 1);
@@ -182,10 +188,9 @@ GenerationSummary Generator::run(ByteSink& sink) const {
   const std::uint64_t tail = options_.oddLength ? 1 : 0;
 
   while (!streams.empty()) {
-    Stream& s = *std::min_element(streams.begin(), streams.end(),
-                                  [](const Stream& a, const Stream& b) {
-                                    return a.busTime < b.busTime;
-                                  });
+    Stream& s =
+        *std::min_element(streams.begin(), streams.end(),
+                          [](const Stream& a, const Stream& b) { return a.busTime < b.busTime; });
     const double busTime = s.busTime;
     const double validity = s.validity;
     if (!(busTime < duration_)) break;
@@ -232,8 +237,8 @@ GenerationSummary Generator::run(ByteSink& sink) const {
     // than the record before.
     const double pcSeconds = startGps_ + busTime + options_.pcOffset +
                              session.jitter.uniform() * options_.pcJitterMs * 0.001;
-    const auto stampMs = std::max(static_cast<std::int64_t>(std::floor(pcSeconds * 1000.0)),
-                                  lastStampMs);
+    const auto stampMs =
+        std::max(static_cast<std::int64_t>(std::floor(pcSeconds * 1000.0)), lastStampMs);
     lastStampMs = stampMs;
 
     for (std::size_t i = 0; i < garbage; ++i) {
@@ -248,8 +253,9 @@ GenerationSummary Generator::run(ByteSink& sink) const {
     }
     h.stamp = pcStampAt(date, stampMs - stampDay * kMillisecondsPerDay);
     h.sequence = static_cast<std::uint32_t>(record);
-    h.commandWord = static_cast<std::uint16_t>((kUnitTerminal << 11) | (stream.transmit ? 1 << 10 : 0) |
-                                               (stream.subaddress << 5) | (count & 31));
+    h.commandWord =
+        static_cast<std::uint16_t>((kUnitTerminal << 11) | (stream.transmit ? 1 << 10 : 0) |
+                                   (stream.subaddress << 5) | (count & 31));
     h.transmit = stream.transmit;
     h.subaddress = stream.subaddress;
     h.wordCount = static_cast<std::uint8_t>(count);
@@ -280,7 +286,8 @@ GenerationSummary Generator::run(ByteSink& sink) const {
   if (options_.truncateLast && haveRecord) {
     // Headers and half the payload; a record with less than two payload words loses the end of
     // its message header instead.
-    const std::size_t keptWords = lastWordCount >= 2 ? kHeaderWords + lastWordCount / 2 : kHeaderWords - 2;
+    const std::size_t keptWords =
+        lastWordCount >= 2 ? kHeaderWords + lastWordCount / 2 : kHeaderWords - 2;
     fill = lastRecord + keptWords * 2;
   }
   if (options_.oddLength) buffer[fill++] = 0x3C;

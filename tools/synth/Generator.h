@@ -89,8 +89,8 @@ class Generator {
     NavTruth cachedTruth;
   };
 
-  void addStream(Kind kind, int subaddress, bool transmit, int wordCount, double rate,
-                 double phase, double latency);
+  void addStream(Kind kind, int subaddress, bool transmit, int wordCount, double rate, double phase,
+                 double latency);
   static void advance(Stream& s);
   std::size_t fillPayload(Session& session, const Stream& s, std::uint16_t* words) const;
   const NavTruth& truthAt(Session& session, double t) const;

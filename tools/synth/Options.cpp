@@ -181,32 +181,42 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     });
   };
   const std::map<std::string, Setter, std::less<>> withValue = {
-      {"--output", [&](std::string_view v) { o.output = v; return !v.empty(); }},
-      {"--duration", [&](std::string_view v) {
+      {"--output",
+       [&](std::string_view v) {
+         o.output = v;
+         return !v.empty();
+       }},
+      {"--duration",
+       [&](std::string_view v) {
          o.duration = inRange(toDouble(v), 1e-3, Options::kLongestDuration);
          return o.duration.has_value();
        }},
-      {"--size", [&](std::string_view v) {
+      {"--size",
+       [&](std::string_view v) {
          const auto n = toSize(v);
          if (n) o.sizeLimit = *n;
          return n && *n > 0;
        }},
-      {"--seed", [&](std::string_view v) {
+      {"--seed",
+       [&](std::string_view v) {
          const auto n = toUnsigned(v);
          if (n) o.seed = *n;
          return n.has_value();
        }},
-      {"--start-date", [&](std::string_view v) {
+      {"--start-date",
+       [&](std::string_view v) {
          const auto d = toDate(v);
          if (d) o.startDate = *d;
          return d.has_value();
        }},
-      {"--start-time", [&](std::string_view v) {
+      {"--start-time",
+       [&](std::string_view v) {
          const auto t = toTimeOfDay(v);
          if (t) o.startTimeOfDay = *t;
          return t.has_value();
        }},
-      {"--midnight-at", [&](std::string_view v) {
+      {"--midnight-at",
+       [&](std::string_view v) {
          const auto t = toDouble(v);
          if (!t || !(*t > 0) || *t > 86400) return false;
          o.midnightAt = *t;
@@ -214,7 +224,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
        }},
       {"--pc-offset", number(o.pcOffset, -30 * 86400.0, 30 * 86400.0)},
       {"--pc-jitter-ms", number(o.pcJitterMs, 0.0, 1000.0)},
-      {"--origin", [&](std::string_view v) {
+      {"--origin",
+       [&](std::string_view v) {
          const auto origin = toOrigin(v);
          if (origin) o.origin = *origin;
          return origin.has_value();
@@ -222,12 +233,14 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
       {"--runway-heading", number(o.runwayHeadingDeg, -360.0, 360.0)},
       {"--nav17-rate", number(o.nav17Rate, 0.0, 1000.0)},
       {"--nav29-rate", number(o.nav29Rate, 0.0, 1000.0)},
-      {"--gps-outage", [&](std::string_view v) {
+      {"--gps-outage",
+       [&](std::string_view v) {
          const auto i = toInterval(v);
          if (i) o.gpsOutages.push_back(*i);
          return i.has_value();
        }},
-      {"--nav-dropout", [&](std::string_view v) {
+      {"--nav-dropout",
+       [&](std::string_view v) {
          const auto i = toInterval(v);
          if (i) o.navDropouts.push_back(*i);
          return i.has_value();

@@ -19,21 +19,21 @@ struct Interval {
 };
 
 struct Options {
-  std::string output;                 // file name, "-" for standard output
-  std::optional<double> duration;     // seconds; default kDefaultDuration unless sizeLimit is set
-  std::uint64_t sizeLimit = 0;        // bytes; 0 = none
+  std::string output;              // file name, "-" for standard output
+  std::optional<double> duration;  // seconds; default kDefaultDuration unless sizeLimit is set
+  std::uint64_t sizeLimit = 0;     // bytes; 0 = none
   std::uint64_t seed = 1;
 
-  CivilDate startDate{2024, 5, 14};   // GPS date at the start
+  CivilDate startDate{2024, 5, 14};                // GPS date at the start
   double startTimeOfDay = 9 * 3600.0 + 30 * 60.0;  // GPS seconds of day at the start
-  std::optional<double> midnightAt;   // start so that GPS midnight falls this far in
-  double pcOffset = -17.5;            // PC clock minus GPS time, seconds
-  double pcJitterMs = 3.0;            // largest extra delay of a PC time stamp
+  std::optional<double> midnightAt;                // start so that GPS midnight falls this far in
+  double pcOffset = -17.5;                         // PC clock minus GPS time, seconds
+  double pcJitterMs = 3.0;                         // largest extra delay of a PC time stamp
 
   Origin origin;
   double runwayHeadingDeg = 263.0;
 
-  double nav17Rate = 50.0;            // Hz, 0 = none
+  double nav17Rate = 50.0;  // Hz, 0 = none
   double nav29Rate = 25.0;
   bool otherTraffic = true;
 

@@ -21,8 +21,8 @@ constexpr double kTaxiSpeed = 8.0;       // m/s
 constexpr double kRotateSpeedTime = 24;  // s into the take-off roll
 constexpr double kClimbSpeed = 100.0;
 constexpr double kApproachSpeed = 70.0;
-constexpr double kClimbRate = 8.0;       // m/s
-constexpr double kRollInTime = 3.0;      // s to bank into or out of a turn
+constexpr double kClimbRate = 8.0;   // m/s
+constexpr double kRollInTime = 3.0;  // s to bank into or out of a turn
 constexpr double kGroundTurnTime = 12.0;
 constexpr double kFlareTime = 4.0;
 constexpr double kRollout = 25.0;
@@ -227,8 +227,10 @@ NavTruth Trajectory::at(double t) const {
   const double h10 = s3 - 2.0 * s2 + s;
   const double h01 = -2.0 * s3 + 3.0 * s2;
   const double h11 = s3 - s2;
-  const double lat = h00 * a.lat + h10 * knotStep_ * a.latRate + h01 * b.lat + h11 * knotStep_ * b.latRate;
-  const double lon = h00 * a.lon + h10 * knotStep_ * a.lonRate + h01 * b.lon + h11 * knotStep_ * b.lonRate;
+  const double lat =
+      h00 * a.lat + h10 * knotStep_ * a.latRate + h01 * b.lat + h11 * knotStep_ * b.latRate;
+  const double lon =
+      h00 * a.lon + h10 * knotStep_ * a.lonRate + h01 * b.lon + h11 * knotStep_ * b.lonRate;
   double sl = 0, cl = 0;
   dm::sincos(lat, sl, cl);
   n.latitudeDeg = lat * dm::kRadToDeg;
@@ -242,8 +244,7 @@ NavTruth Trajectory::at(double t) const {
   // (Both angles are exactly 0 when their argument is: skipping the arctangent then saves time
   // on the ground and in level flight without changing a bit.)
   n.rollDeg = w > 0 && omega != 0 ? w * dm::atan(v * omega / n.gravity) * dm::kRadToDeg : 0.0;
-  n.pitchDeg =
-      (n.velUp != 0 ? dm::atan2(n.velUp, std::max(v, 1.0)) * dm::kRadToDeg : 0.0) + nose;
+  n.pitchDeg = (n.velUp != 0 ? dm::atan2(n.velUp, std::max(v, 1.0)) * dm::kRadToDeg : 0.0) + nose;
   if (w > 0) {
     // The nose points into the wind: heading is the direction of the air velocity.
     const double airNorth = n.velNorth - w * windNorth_;

@@ -33,13 +33,13 @@ struct FlightPhases {
   double coarseAlignment = 0;  // standby before this
   double fineAlignment = 0;
   double navigationReady = 0;
-  double navigation = 0;       // navigation mode proper
+  double navigation = 0;  // navigation mode proper
   double taxiOut = 0;
   double takeoffRoll = 0;
   double liftOff = 0;
   double touchdown = 0;
-  double parked = 0;           // stopped after taxiing in
-  double end = 0;              // end of the plan (at least the requested duration)
+  double parked = 0;  // stopped after taxiing in
+  double end = 0;     // end of the plan (at least the requested duration)
 };
 
 // The unit's state at one instant, in the units of the navigation message.
@@ -47,18 +47,18 @@ struct NavTruth {
   double latitudeDeg = 0;
   double longitudeDeg = 0;  // (-180, 180]
   double sinLatitude = 0;
-  double height = 0;        // metres above the ellipsoid
-  double rollDeg = 0;       // right wing down positive
-  double pitchDeg = 0;      // nose up positive
-  double headingDeg = 0;    // (-180, 180], 0 = north, 90 = east
-  double trackDeg = 0;      // direction of the ground velocity, (-180, 180]
-  double velNorth = 0;      // m/s
+  double height = 0;      // metres above the ellipsoid
+  double rollDeg = 0;     // right wing down positive
+  double pitchDeg = 0;    // nose up positive
+  double headingDeg = 0;  // (-180, 180], 0 = north, 90 = east
+  double trackDeg = 0;    // direction of the ground velocity, (-180, 180]
+  double velNorth = 0;    // m/s
   double velEast = 0;
   double velUp = 0;
-  double accNorth = 0;      // m/s^2
+  double accNorth = 0;  // m/s^2
   double accEast = 0;
-  double accUp = 0;         // including gravity
-  double gravity = 0;       // local normal gravity, m/s^2
+  double accUp = 0;    // including gravity
+  double gravity = 0;  // local normal gravity, m/s^2
   double groundSpeed = 0;
 };
 
@@ -73,7 +73,7 @@ class Trajectory {
 
  private:
   struct Knot {
-    double lat, lon;        // radians
+    double lat, lon;          // radians
     double latRate, lonRate;  // radians per second
   };
 
