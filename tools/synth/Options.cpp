@@ -119,7 +119,8 @@ Time:
   --midnight-at SECONDS      start so that GPS midnight falls SECONDS into the recording
                              (replaces --start-time; 0 < SECONDS <= 86400); with a
                              --start-date at a month end the PC date also changes month
-  --pc-offset SECONDS        PC clock minus GPS time (default -17.5)
+  --pc-offset SECONDS        PC clock minus GPS time (default -17.5: a PC on UTC, half a
+                             second fast)
   --pc-jitter-ms MS          each PC time stamp lags by up to MS milliseconds (default 3)
 
 Flight:
@@ -150,6 +151,13 @@ Faults:
   --odd-length               add one byte after the last record
 
   -h, --help                 show this text
+
+What the navigation messages carry (32 words): mode word 0, 1, 2 while aligning, 3 in
+navigation, 4 without GPS; status 0x4000 standby, 0x2000 coarse alignment, 0x0800 fine
+alignment, 0x0801 navigation ready, 0x0080 navigation (reached before the taxi starts);
+figure-of-merit digits from 9 9 9 in standby to 1 1 1 in navigation; velocities and
+accelerations north, east, up (the vertical acceleration with gravity, about +9.81 at rest);
+word 9 the track angle. The time tags count the unit's 64 us clock, 65536 steps per wrap.
 
 Example, a 3-minute flight:  vantrix-synth --duration 180 --seed 1 -o flight.bus
 )";
