@@ -17,6 +17,7 @@
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
+#include "run/OutputFile.h"
 #include "run/Run.h"
 #include "run/RunState.h"
 #include "run/TextSink.h"
@@ -165,6 +166,27 @@ TEST(Failures, RecordingCannotBeOpenedWithStandardOutputFull) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_NE(r.err.find("recdir"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(std::strerror(EISDIR)), std::string::npos) << r.err;
+}
+
+// A file that cannot be cut after its last line (here: gone by the end of the run) is a failure
+// naming the file and the reason.
+TEST(Failures, FileThatCannotBeCut) {
+  ScratchDir dir;
+  dir.write("vantrix.coo", std::string(500, 'x'));
+  OpenedFile f = openOutputFile(dir.file("vantrix.coo"));
+  ASSERT_NE(f.file, nullptr);
+  TextSink sink = TextSink::file(f.file, dir.file("vantrix.coo"));
+  char* line = sink.beginLine(3);
+  std::memcpy(line, " ok", 3);
+  sink.finishLine(3);
+  fs::remove(dir.file("vantrix.coo"));
+  try {
+    closeOutputFile(sink);
+    ADD_FAILURE() << "no failure reported";
+  } catch (const OutputFailure& failure) {
+    EXPECT_EQ(failure.file(), dir.file("vantrix.coo"));
+    EXPECT_NE(std::string(failure.what()).find(std::strerror(ENOENT)), std::string::npos) << failure.what();
+  }
 }
 
 // A read of the recording that fails ends the loop exactly like the end of the recording at

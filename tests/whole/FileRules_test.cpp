@@ -90,6 +90,32 @@ TEST(FileRules, MissingRecordingIsCreatedEmptyAndTheSummaryFollowsAtOnce) {
   }
 }
 
+// The file opened is the 72-character name without its trailing blanks (tabs count as blanks).
+TEST(FileRules, RecordingNameFromTheNameLine) {
+  const std::string name80 = std::string(70, 'n') + "0123456789";
+  struct Case {
+    std::string nameLine, fileName;
+  };
+  const Case cases[] = {
+      {"abcde   ", "abcde"},
+      {"abcde\t \t", "abcde"},
+      {name80, name80.substr(0, 72)},
+      {std::string(68, 'n') + "    tail", std::string(68, 'n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameLine);
+    ScratchDir dir;
+    writeNavRecording(dir, {0}, c.fileName);
+    const RunResult r = runVantrix(dir, c.nameLine + "\n17 0 -1 24 F\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.out.find(" Total records read:       1,"), std::string::npos) << r.out;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.path())) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{c.fileName, "vantrix.coo"}));
+  }
+}
+
 TEST(FileRules, Banner) {
   struct Case {
     std::string nameLine, interval;
