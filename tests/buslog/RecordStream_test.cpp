@@ -458,19 +458,25 @@ TEST(RecordStream, ConsoleLineDueFromTheNavigationCountBeforeThisMessage) {
 
 TEST(RecordStream, OddLengthGivesALastWordWithSecondByteZero) {
   // A 25-word navigation payload whose last word, the height, is stored as 0x01 0xFF with the
-  // 0xFF cut off: it reads as 0x01 0x00 = 256 steps.
+  // 0xFF cut off: it reads as 0x01 0x00 = 256 steps. Once at the start of the recording, once in
+  // a second read block after one full of 0xFF bytes.
   NavWords nav;
   nav.h = 0x01FF;
   auto words = nav.words();
   words.resize(25);
-  RecordingBuilder rec;
-  rec.message(at(10), 17, words);
-  rec.cut(1);
-  InProcessRun r(rec.data(), streamParameters());
-  r.loop();
-  EXPECT_EQ(r.state().stats.navMessageCount, 1);
-  EXPECT_FALSE(r.state().clock.firstSamplePending);  // decoded and handed on as a sample
-  EXPECT_EQ(r.state().nav.h, 256 * 1.2192000150680542);
+  for (const std::int64_t filler : {std::int64_t{0}, kBlockWords}) {
+    SCOPED_TRACE(filler);
+    RecordingBuilder rec;
+    for (std::int64_t i = 0; i < filler; ++i) rec.bytes(0xFF, 0xFF);
+    rec.message(at(10), 17, words);
+    rec.cut(1);
+    InProcessRun r(rec.data(), streamParameters());
+    r.loop();
+    EXPECT_EQ(streamLines(r).back(), listing(filler + 16, 17, "25"));
+    EXPECT_EQ(r.state().stats.navMessageCount, 1);
+    EXPECT_FALSE(r.state().clock.firstSamplePending);  // decoded and handed on as a sample
+    EXPECT_EQ(r.state().nav.h, 256 * 1.2192000150680542);
+  }
 }
 
 TEST(RecordStream, AnotherWantedSubaddressGoesToTheSampleStageWithItsPayloadUnread) {
