@@ -3,6 +3,7 @@
 // short, empty, long and cut messages leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -108,6 +109,23 @@ TEST(Navigation, SineOfLatitudeOutsideItsRangeGivesNotANumberWithSignClear) {
     EXPECT_FALSE(std::signbit(p.nav().lat()));
   }
   EXPECT_EQ(1073741824 * (2.0 / 2147483647), 1.0000000004656613);
+}
+
+TEST(Navigation, LatitudeWithoutASinePrintsAsNaN) {
+  // Through the record loop: the second navigation message of a run writes the console sample
+  // line, whose latitude field (F10.5) shows the not-a-number as "NaN" without a sign, followed
+  // by blanks. No time mark, tag 0: the sample time and egi2utc are 0.
+  NavWords nav;
+  nav.sineLat = 0x40000000;
+  RecordingBuilder rec;
+  rec.message(PcStamp{}, 17, nav.words());
+  rec.message(PcStamp{}, 17, nav.words());
+  InProcessRun r(rec.data(), streamParameters(17));
+  r.loop();
+  const std::string expected =
+      "  0.000000NaN           0.00000     0.0   0.0   0.0    0.0 nav 000    0      0.0";
+  const auto lines = r.consoleLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << ::testing::PrintToString(lines);
 }
 
 TEST(Navigation, RawWordsAsSignedNumbers) {
