@@ -36,7 +36,7 @@ SplitOutput split(const std::string& out) {
   return s;
 }
 
-TEST(RecordStreamRun, EmptyRecordingGoesStraightToTheSummary) {
+TEST(BusLogRun, EmptyRecordingGoesStraightToTheSummary) {
   ScratchDir dir;
   dir.write("rec.bin", "");
   const RunResult r = runVantrix(dir, "rec.bin\n17, 1.0, 0, 24, F\n");
@@ -48,7 +48,7 @@ TEST(RecordStreamRun, EmptyRecordingGoesStraightToTheSummary) {
   EXPECT_EQ(out.summary[5], " No of recs subadr 6,8,16,17,29:        0       0       0       0       0");
 }
 
-TEST(RecordStreamRun, GarbageStartListingAndCountsPerSubaddress) {
+TEST(BusLogRun, GarbageStartListingAndCountsPerSubaddress) {
   // Wanted 29: the six subaddress-17 messages are counted but passed over. No sample is taken,
   // so every good record writes its date line.
   RecordingBuilder rec;
@@ -85,7 +85,7 @@ TEST(RecordStreamRun, GarbageStartListingAndCountsPerSubaddress) {
   EXPECT_EQ(out.summary[5], " No of recs subadr 6,8,16,17,29:        1       1       1       6       0");
 }
 
-TEST(RecordStreamRun, LastHeaderRejectedGivesTheSummaryItsDay) {
+TEST(BusLogRun, LastHeaderRejectedGivesTheSummaryItsDay) {
   // The day of a rejected header is taken before the sync check; year and month stay those of
   // the last good header.
   RecordingBuilder rec;

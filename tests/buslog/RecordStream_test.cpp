@@ -73,7 +73,7 @@ PcStamp at(int hour, int minute = 0, int second = 0, int ms = 0, int day = 9) {
   return t;
 }
 
-TEST(RecordStream, EmptyRecordingWritesNothingAndCountsNothing) {
+TEST(BusLogStream, EmptyRecordingWritesNothingAndCountsNothing) {
   InProcessRun r({}, streamParameters());
   r.loop();
   EXPECT_TRUE(r.consoleLines().empty());
@@ -83,7 +83,7 @@ TEST(RecordStream, EmptyRecordingWritesNothingAndCountsNothing) {
   EXPECT_EQ(s.navMessageCount, 0);
 }
 
-TEST(RecordStream, GoodHeaderWithoutMessageHeaderWritesTheDateLineOnly) {
+TEST(BusLogStream, GoodHeaderWithoutMessageHeaderWritesTheDateLineOnly) {
   // 12 header words and 3 of the 4 message-header words: the read of word 16 meets the end.
   RecordingBuilder rec;
   rec.recordHeader(at(10)).zeros(3);
@@ -96,7 +96,7 @@ TEST(RecordStream, GoodHeaderWithoutMessageHeaderWritesTheDateLineOnly) {
   EXPECT_EQ(r.state().clock.currentTime, 10.0);  // the PC time of the good header was formed
 }
 
-TEST(RecordStream, GarbageStartIsRejectedOnceAndScannedFromWord13) {
+TEST(BusLogStream, GarbageStartIsRejectedOnceAndScannedFromWord13) {
   // Words 3-4 and 12 hold the sync word: a scan that began inside the rejected header (at word 2,
   // or at word 12) would take a header from there.
   RecordingBuilder rec;
@@ -110,7 +110,7 @@ TEST(RecordStream, GarbageStartIsRejectedOnceAndScannedFromWord13) {
   EXPECT_EQ(r.state().stats.countSub6, 1);
 }
 
-TEST(RecordStream, StraySyncWordCostsOneRejectionAndTheElevenWordsAfterIt) {
+TEST(BusLogStream, StraySyncWordCostsOneRejectionAndTheElevenWordsAfterIt) {
   RecordingBuilder rec;
   rec.zeros(12);                                 // words 1-12: rejected, irec=12
   rec.zeros(2).littleEndian(0xA55A).littleEndian(0x1234);  // 13-14, stray sync at k=15, 16 no sync
@@ -126,7 +126,7 @@ TEST(RecordStream, StraySyncWordCostsOneRejectionAndTheElevenWordsAfterIt) {
   EXPECT_EQ(r.state().stats.countSub16, 1);
 }
 
-TEST(RecordStream, SyncBytesOffTheWordGridAreNotASyncWord) {
+TEST(BusLogStream, SyncBytesOffTheWordGridAreNotASyncWord) {
   RecordingBuilder rec;
   rec.zeros(12);
   // 0x5A 0xA5 straddling two words (twice), and 0x5A at a word's first byte without 0xA5 after.
@@ -137,7 +137,7 @@ TEST(RecordStream, SyncBytesOffTheWordGridAreNotASyncWord) {
   EXPECT_EQ(r.consoleLines(), (std::vector<std::string>{rejection(12, 0, 0), dateLine(), listing(32, 6, " 0")}));
 }
 
-TEST(RecordStream, SkippedPayloadOfEveryCountIsPassedOverExactly) {
+TEST(BusLogStream, SkippedPayloadOfEveryCountIsPassedOverExactly) {
   // The payloads are filled with the sync word, so a skip that stops one word short or long
   // finds a header in the wrong place. A count byte of 128 or more is a count of 128 to 255
   // words; the listing shows the byte as a signed number in I2.
@@ -160,7 +160,7 @@ TEST(RecordStream, SkippedPayloadOfEveryCountIsPassedOverExactly) {
   }
 }
 
-TEST(RecordStream, EveryKindOfMessageConsumesItsWholeWordCount) {
+TEST(BusLogStream, EveryKindOfMessageConsumesItsWholeWordCount) {
   // A navigation message and a time mark longer than the 32-word buffer, one with a count byte of
   // 200: all words are read, so the next record follows in step.
   struct Case {
@@ -186,7 +186,7 @@ TEST(RecordStream, EveryKindOfMessageConsumesItsWholeWordCount) {
   }
 }
 
-TEST(RecordStream, EndOfRecordingEndsTheLoopWhereverItFalls) {
+TEST(BusLogStream, EndOfRecordingEndsTheLoopWhereverItFalls) {
   // Every recording starts with one complete record (subaddress 6, no payload: words 1-16).
   struct Case {
     const char* where;
@@ -241,7 +241,7 @@ TEST(RecordStream, EndOfRecordingEndsTheLoopWhereverItFalls) {
   }
 }
 
-TEST(RecordStream, ListingStopsAfterNineteenMessages) {
+TEST(BusLogStream, ListingStopsAfterNineteenMessages) {
   // No sample is ever taken (nothing of subaddress 17), so every good record writes a date line.
   RecordingBuilder rec;
   for (int i = 1; i <= 20; ++i) rec.message(at(10, 0, i), 16, {});
@@ -257,7 +257,7 @@ TEST(RecordStream, ListingStopsAfterNineteenMessages) {
   EXPECT_EQ(r.state().stats.countSub16, 20);
 }
 
-TEST(RecordStream, DateLineStopsWithTheRecordOfTheFirstSample) {
+TEST(BusLogStream, DateLineStopsWithTheRecordOfTheFirstSample) {
   RecordingBuilder rec;
   rec.message(at(10, 0, 1), 8, timeMarkWords(0, 36000 * 16384));
   rec.message(at(10, 0, 2), 8, timeMarkWords(15625, 36001 * 16384));
@@ -280,7 +280,7 @@ TEST(RecordStream, DateLineStopsWithTheRecordOfTheFirstSample) {
   EXPECT_EQ(s.startPcTime, 0.0 + 10 + 1 * kMinute + 3 * kSecond + 0 * kMillisecond);
 }
 
-TEST(RecordStream, ListingAndDateLineFieldsFromRawHeaderBytes) {
+TEST(BusLogStream, ListingAndDateLineFieldsFromRawHeaderBytes) {
   // Written byte by byte, independent of the recording builder. Wanted 29, so the subaddress-17
   // messages are passed over.
   RecordingBuilder rec;
@@ -311,7 +311,7 @@ TEST(RecordStream, ListingAndDateLineFieldsFromRawHeaderBytes) {
   EXPECT_EQ(r.state().clock.currentTime, 0.0 + -16 + 59 * kMinute + 0 * kSecond + -1 * kMillisecond);
 }
 
-TEST(RecordStream, TransmitFlagIsTheSecondByteOfTheFirstMessageWord) {
+TEST(BusLogStream, TransmitFlagIsTheSecondByteOfTheFirstMessageWord) {
   struct Case {
     std::uint8_t b1, b2;
     char flag;
@@ -327,7 +327,7 @@ TEST(RecordStream, TransmitFlagIsTheSecondByteOfTheFirstMessageWord) {
   }
 }
 
-TEST(RecordStream, PcTimeFromTheStamp) {
+TEST(BusLogStream, PcTimeFromTheStamp) {
   // Added from left to right; above 36 h, 24 h come off once.
   struct Case {
     int hour, minute, second, ms;
@@ -352,7 +352,7 @@ TEST(RecordStream, PcTimeFromTheStamp) {
   }
 }
 
-TEST(RecordStream, FirstDayFollowsTheHeadersUntilFiveNavigationMessages) {
+TEST(BusLogStream, FirstDayFollowsTheHeadersUntilFiveNavigationMessages) {
   struct Msg {
     int sub, day;
   };
@@ -394,7 +394,7 @@ TEST(RecordStream, FirstDayFollowsTheHeadersUntilFiveNavigationMessages) {
   }
 }
 
-TEST(RecordStream, RejectedHeaderStillSetsDayHourAndFirstDay) {
+TEST(BusLogStream, RejectedHeaderStillSetsDayHourAndFirstDay) {
   // The last header of the recording is rejected (sync1 0) and the scan after it finds nothing.
   struct Case {
     int navMessages;
@@ -421,7 +421,7 @@ TEST(RecordStream, RejectedHeaderStillSetsDayHourAndFirstDay) {
   }
 }
 
-TEST(RecordStream, CountsPerSubaddress) {
+TEST(BusLogStream, CountsPerSubaddress) {
   // Every message behind a good header counts; 17 and 29 are counted whichever is wanted.
   const int subs[] = {6, 6, 8, 16, 16, 16, 17, 29, 29, 5, 0, 0xFF, 127, 7, 18, 28, 30};
   RecordingBuilder rec;
@@ -439,7 +439,7 @@ TEST(RecordStream, CountsPerSubaddress) {
   EXPECT_EQ(r.state().timeMark.count, 1);
 }
 
-TEST(RecordStream, ConsoleLineDueFromTheNavigationCountBeforeThisMessage) {
+TEST(BusLogStream, ConsoleLineDueFromTheNavigationCountBeforeThisMessage) {
   struct Case {
     std::int64_t navMessages;
     bool due;
@@ -456,7 +456,7 @@ TEST(RecordStream, ConsoleLineDueFromTheNavigationCountBeforeThisMessage) {
   }
 }
 
-TEST(RecordStream, OddLengthGivesALastWordWithSecondByteZero) {
+TEST(BusLogStream, OddLengthGivesALastWordWithSecondByteZero) {
   // A 25-word navigation payload whose last word, the height, is stored as 0x01 0xFF with the
   // 0xFF cut off: it reads as 0x01 0x00 = 256 steps. Once at the start of the recording, once in
   // a second read block after one full of 0xFF bytes.
@@ -479,7 +479,7 @@ TEST(RecordStream, OddLengthGivesALastWordWithSecondByteZero) {
   }
 }
 
-TEST(RecordStream, AnotherWantedSubaddressGoesToTheSampleStageWithItsPayloadUnread) {
+TEST(BusLogStream, AnotherWantedSubaddressGoesToTheSampleStageWithItsPayloadUnread) {
   // Wanted 6. The next record header is read from the first payload word of the subaddress-6
   // message (words 17-28: 0x1111 0x2222 ...) and rejected; the scan from word 29 misses the
   // record at word 20 and finds the one at word 36.
@@ -501,7 +501,7 @@ TEST(RecordStream, AnotherWantedSubaddressGoesToTheSampleStageWithItsPayloadUnre
   EXPECT_EQ(s.stats.countSub29, 1);
 }
 
-TEST(RecordStream, RunWanting29NeverDecodes17) {
+TEST(BusLogStream, RunWanting29NeverDecodes17) {
   RecordingBuilder rec;
   rec.message(at(10), 8, timeMarkWords(0, 36000 * 16384));
   NavWords nav;
@@ -529,7 +529,7 @@ TEST(RecordStream, RunWanting29NeverDecodes17) {
   EXPECT_EQ(r.state().nav.prevTag, 0.0);
 }
 
-TEST(RecordStream, RecordsAcrossTheReadBlockBoundary) {
+TEST(BusLogStream, RecordsAcrossTheReadBlockBoundary) {
   // Zeros, then two records: the first header is rejected and the scan runs into the second
   // block. The cases put the message header, the record header and the sync word itself across
   // or next to the boundary after word 2^19.
@@ -549,7 +549,7 @@ TEST(RecordStream, RecordsAcrossTheReadBlockBoundary) {
   }
 }
 
-TEST(RecordStream, ManySkippedRecordsAcrossReadBlocks) {
+TEST(BusLogStream, ManySkippedRecordsAcrossReadBlocks) {
   // 2000 records of 271 words (a count byte of 255) fill more than a read block; their payloads
   // hold the sync word, so a skip out of step would find headers in the payloads.
   constexpr int kRecords = 2000;
