@@ -19,7 +19,7 @@ struct Plan {
   std::uint64_t seed;
 };
 
-class SynthFlight : public ::testing::TestWithParam<Plan> {
+class synthFlight : public ::testing::TestWithParam<Plan> {
  protected:
   FlightParams params() const {
     FlightParams p;
@@ -31,7 +31,7 @@ class SynthFlight : public ::testing::TestWithParam<Plan> {
   double stride() const { return std::max(GetParam().duration, 170.0) / 3000.0 + 0.0137; }
 };
 
-TEST_P(SynthFlight, VelocitiesAndAccelerationsAreTheDerivativesOfTheMotion) {
+TEST_P(synthFlight, VelocitiesAndAccelerationsAreTheDerivativesOfTheMotion) {
   const Trajectory tr(params());
   const double end = tr.phases().end;
   const double e = 0.001;
@@ -61,7 +61,7 @@ TEST_P(SynthFlight, VelocitiesAndAccelerationsAreTheDerivativesOfTheMotion) {
   }
 }
 
-TEST_P(SynthFlight, PhasesFollowOneAnotherLikeARealFlight) {
+TEST_P(synthFlight, PhasesFollowOneAnotherLikeARealFlight) {
   const Trajectory tr(params());
   const FlightPhases& ph = tr.phases();
   const double ground = tr.at(0).height;
@@ -120,11 +120,11 @@ TEST_P(SynthFlight, PhasesFollowOneAnotherLikeARealFlight) {
   EXPECT_LT(std::fabs(tr.at(ph.end).latitudeDeg - tr.at(0).latitudeDeg), 10.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plans, SynthFlight,
+INSTANTIATE_TEST_SUITE_P(Plans, synthFlight,
                          ::testing::Values(Plan{60, 1}, Plan{180, 1}, Plan{180, 9}, Plan{1500, 4},
                                            Plan{7200, 2}, Plan{110000, 3}));
 
-TEST(SynthDeterministicMath, AgreesWithTheLibraryFunctions) {
+TEST(synthDeterministicMath, AgreesWithTheLibraryFunctions) {
   for (double x = -40.0; x <= 40.0; x += 0.0173) {
     ASSERT_NEAR(dm::sin(x), std::sin(x), 4e-16) << x;
     ASSERT_NEAR(dm::cos(x), std::cos(x), 4e-16) << x;

@@ -28,7 +28,7 @@ std::vector<std::uint8_t> generate(std::vector<std::string> args) {
   return Generator(parsed(std::move(args))).runToMemory();
 }
 
-TEST(SynthCommandLine, ReadsValuesInBothForms) {
+TEST(synthCommandLine, ReadsValuesInBothForms) {
   const Options o = parsed({"--duration=90.5", "--seed", "42", "--start-date", "2023-12-31",
                             "--start-time", "23:59:30.5", "--size", "3MiB", "--gps-outage", "10:5",
                             "--gps-outage=40:2.5", "--origin", "-33.9,151.2,6",
@@ -48,7 +48,7 @@ TEST(SynthCommandLine, ReadsValuesInBothForms) {
   EXPECT_EQ(o.nav29Rate, 0.0);
 }
 
-TEST(SynthCommandLine, RejectsWhatItCannotUse) {
+TEST(synthCommandLine, RejectsWhatItCannotUse) {
   const std::vector<std::vector<std::string>> bad = {
       {},                         // no output
       {"-o", "x", "--bogus"},     // unknown option
@@ -74,7 +74,7 @@ TEST(SynthCommandLine, RejectsWhatItCannotUse) {
   EXPECT_EQ(parseArguments({"--duration", "5", "--help"}).kind, ParseResult::Kind::Help);
 }
 
-TEST(SynthDeterminism, SameOptionsSameBytesOtherSeedOtherBytes) {
+TEST(synthDeterminism, SameOptionsSameBytesOtherSeedOtherBytes) {
   const std::vector<std::string> args = {"--duration", "30", "--garbage", "50", "--seed", "7"};
   const Generator gen(parsed(args));
   const auto first = gen.runToMemory();
@@ -83,7 +83,7 @@ TEST(SynthDeterminism, SameOptionsSameBytesOtherSeedOtherBytes) {
   EXPECT_NE(first, generate({"--duration", "30", "--garbage", "50", "--seed", "8"}));
 }
 
-TEST(SynthDeterminism, TheProgramWritesWhatTheLibraryGenerates) {
+TEST(synthDeterminism, TheProgramWritesWhatTheLibraryGenerates) {
   const std::string path = ::testing::TempDir() + "synth_program_output.bus";
   const std::string command = std::string(VANTRIX_SYNTH_BINARY) +
                               " --duration 20 --seed 3 --odd-length -o " + path + " 2>/dev/null";
@@ -121,9 +121,9 @@ struct FaultCase {
   std::function<void(const std::vector<std::uint8_t>&, const Walk&)> check;
 };
 
-class SynthFaults : public ::testing::TestWithParam<FaultCase> {};
+class synthFaults : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(SynthFaults, AreInTheRecording) {
+TEST_P(synthFaults, AreInTheRecording) {
   std::vector<std::string> args = {"--duration", "120"};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   const auto bytes = generate(args);
@@ -273,7 +273,7 @@ const FaultCase kFaults[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SynthFaults, ::testing::ValuesIn(kFaults),
+INSTANTIATE_TEST_SUITE_P(Cases, synthFaults, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

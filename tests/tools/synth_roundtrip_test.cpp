@@ -41,11 +41,11 @@ struct Field {
 
 double difference(double a, double b, bool angle) { return angle ? dm::wrapDegrees(a - b) : a - b; }
 
-class SynthRoundTrip : public ::testing::TestWithParam<std::uint64_t> {};
+class synthRoundTrip : public ::testing::TestWithParam<std::uint64_t> {};
 
 // Each decoded field must lie within half a step of the truth somewhere in the time window that
 // the quantised time tags leave open.
-TEST_P(SynthRoundTrip, NavigationMessagesDecodeToTheSimulatedFlight) {
+TEST_P(synthRoundTrip, NavigationMessagesDecodeToTheSimulatedFlight) {
   const Generator gen(flightOptions(200.0, GetParam()));
   const auto bytes = gen.runToMemory();
   const testing::Walk w = testing::walk(bytes);
@@ -111,9 +111,9 @@ TEST_P(SynthRoundTrip, NavigationMessagesDecodeToTheSimulatedFlight) {
   EXPECT_TRUE(seen17 && seen29);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SynthRoundTrip, ::testing::Values(1u, 77u));
+INSTANTIATE_TEST_SUITE_P(Seeds, synthRoundTrip, ::testing::Values(1u, 77u));
 
-TEST(SynthTimeMarks, CarryWholeGpsSecondsAndTheUnitsCounter) {
+TEST(synthTimeMarks, CarryWholeGpsSecondsAndTheUnitsCounter) {
   const Generator gen(flightOptions(60.0, 3));
   const testing::Walk w = testing::walk(gen.runToMemory());
   std::vector<testing::TimeMark> marks;
@@ -131,7 +131,7 @@ TEST(SynthTimeMarks, CarryWholeGpsSecondsAndTheUnitsCounter) {
   }
 }
 
-TEST(SynthRecordHeaders, CarryThePcClockAndARunningRecordNumber) {
+TEST(synthRecordHeaders, CarryThePcClockAndARunningRecordNumber) {
   Options o = flightOptions(60.0, 5);
   o.pcOffset = 2.25;
   o.pcJitterMs = 4;
@@ -157,7 +157,7 @@ TEST(SynthRecordHeaders, CarryThePcClockAndARunningRecordNumber) {
   }
 }
 
-TEST(SynthUnitStatus, GoesFromStandbyThroughAlignmentToNavigationBeforeTaxi) {
+TEST(synthUnitStatus, GoesFromStandbyThroughAlignmentToNavigationBeforeTaxi) {
   const Generator gen(flightOptions(180.0, 1));
   const testing::Walk w = testing::walk(gen.runToMemory());
   std::vector<int> sequence;
