@@ -17,7 +17,7 @@
 namespace vantrix::testing {
 namespace {
 
-// The scales as the rules write them: a ratio evaluated in double precision.
+// The scales of the payload fields, each ratio evaluated in double precision.
 constexpr double kTagStep = 2.097152 / 32767;
 constexpr double kAngleStep = 180.0 / 32767;
 constexpr double kVelocityStep = 2496.921630859375 / 2147483647;
