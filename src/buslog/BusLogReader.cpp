@@ -8,8 +8,6 @@
 namespace vantrix {
 namespace {
 
-constexpr std::size_t kBlockWords = 1 << 19;  // 1 MiB of recording per read
-
 const LineLayout& dateLine() {
   static const LineLayout layout = LineLayout::parse(
       R"(" hdr date: ", I4, I3, I3, " firstday", I3, ", wanted subadr:", I3)");
@@ -37,7 +35,8 @@ RecordHeader decodeRecordHeader(const StoredWord* w, RecordHeader h) {
 
 }  // namespace
 
-BusLogReader::BusLogReader(std::FILE* file) : file_(file), block_(kBlockWords) {}
+BusLogReader::BusLogReader(std::FILE* file, std::size_t blockWords)
+    : file_(file), block_(blockWords > 0 ? blockWords : 1) {}
 
 bool BusLogReader::loadBlock(std::int64_t index) {
   if (failed_ || (endIndex_ >= 0 && index >= endIndex_)) return false;
@@ -49,9 +48,9 @@ bool BusLogReader::loadBlock(std::int64_t index) {
     }
   }
   auto* bytes = reinterpret_cast<unsigned char*>(block_.data());
-  const std::size_t got = std::fread(bytes, 1, kBlockWords * 2, file_);
+  const std::size_t got = std::fread(bytes, 1, block_.size() * 2, file_);
   filePosition_ = offset + static_cast<std::int64_t>(got);
-  if (got < kBlockWords * 2) {
+  if (got < block_.size() * 2) {
     // A failed read ends the recording where it failed, like its end.
     if (std::ferror(file_)) failed_ = true;
     if (got % 2 != 0) bytes[got] = 0;  // an odd length: the last word's second byte reads as 0

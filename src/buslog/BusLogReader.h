@@ -16,9 +16,12 @@ class TextSink;
 
 class BusLogReader {
  public:
-  // Reads the recording from `file` (open for binary reading, positioned anywhere); the reader
-  // does not close it.
-  explicit BusLogReader(std::FILE* file);
+  static constexpr std::size_t kDefaultBlockWords = std::size_t{1} << 19;  // 1 MiB per read
+
+  // Reads the recording from `file` (open for binary reading, positioned anywhere), `blockWords`
+  // words (at least 1) at a time; the reader does not close it. Only the tests and the fuzzer
+  // choose a block size, to put block boundaries into small recordings.
+  explicit BusLogReader(std::FILE* file, std::size_t blockWords = kDefaultBlockWords);
 
   // irec: the number of the last word read or skipped to; words are numbered from 1.
   std::int64_t irec() const { return irec_; }
