@@ -7,10 +7,17 @@
 namespace vantrix {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
+// A memory sink has no system calls to save by buffering: a small buffer will do, so that tests
+// and fuzz inputs that make many sinks do not pay for large ones.
+constexpr std::size_t kMemoryBufferSize = 1 << 12;
 }
 
 TextSink::TextSink(std::FILE* file, std::string name, LineEnd end, bool keepInMemory)
-    : file_(file), name_(std::move(name)), lineEnd_(end), inMemory_(keepInMemory), buffer_(kBufferSize) {}
+    : file_(file),
+      name_(std::move(name)),
+      lineEnd_(end),
+      inMemory_(keepInMemory),
+      buffer_(keepInMemory ? kMemoryBufferSize : kBufferSize) {}
 
 TextSink TextSink::standardOutput() { return TextSink(stdout, "standard output", LineEnd::Lf, false); }
 
