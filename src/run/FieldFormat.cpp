@@ -103,6 +103,116 @@ void composeSpecial(char* out, int width, double value) {
   std::memset(p, ' ', static_cast<std::size_t>(width - length));
 }
 
+// Fixed-count digit writers for the fast route: no loop, short dependency chains.
+inline void writeTwo(char* p, std::uint32_t v) { std::memcpy(p, kDigitPairs + 2 * v, 2); }
+
+inline void writeEight(char* p, std::uint32_t v) {  // v < 10^8, exactly 8 digits with leading zeros
+  const std::uint32_t high = v / 10000;
+  const std::uint32_t low = v % 10000;
+  writeTwo(p, high / 100);
+  writeTwo(p + 2, high % 100);
+  writeTwo(p + 4, low / 100);
+  writeTwo(p + 6, low % 100);
+}
+
+inline void writeSixteen(char* p, std::uint64_t v) {  // v < 10^16, exactly 16 digits
+  writeEight(p, static_cast<std::uint32_t>(v / 100000000));
+  writeEight(p + 8, static_cast<std::uint32_t>(v % 100000000));
+}
+
+// Division by 10^d (d <= 15) of a value below 2^50 as a multiplication: m = ceil(2^k / 10^d)
+// with k = 50 + ceil(log2 10^d) gives floor(q m / 2^k) = floor(q / 10^d) for every q < 2^50.
+struct Divisor {
+  Uint128 multiplier;
+  int shift;
+};
+
+constexpr std::array<Divisor, 16> kDivideByPowerOf10 = [] {
+  std::array<Divisor, 16> table{};
+  Uint128 power = 1;
+  for (auto& entry : table) {
+    int log2Ceil = 0;
+    while ((Uint128{1} << log2Ceil) < power) ++log2Ceil;
+    entry.shift = 50 + log2Ceil;
+    entry.multiplier = ((Uint128{1} << entry.shift) + power - 1) / power;
+    power *= 10;
+  }
+  return table;
+}();
+
+// Blanks in out[0, count) by at most two overlapping fixed-size stores.
+void fillBlanks(char* out, int count) {
+  static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  const auto n = static_cast<std::size_t>(count);
+  if (n >= 8) {
+    if (n > 16) {
+      std::memset(out, ' ', n);
+      return;
+    }
+    std::memcpy(out, kBlanks, 8);
+    std::memcpy(out + n - 8, kBlanks, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, kBlanks, 4);
+    std::memcpy(out + n - 4, kBlanks, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = ' ';
+  }
+}
+
+// The fast route's composition: the rounded magnitude q (times 10^decimals, q < 2^50),
+// decimals <= 15. Everything is stored straight into the field, right to left: the decimals
+// (split off by a multiplication, so that they and the integer digits are two short, independent
+// chains), the point, the integer digits or the "0" before the point, the sign, the blanks.
+void composeFast(char* out, int width, int decimals, bool negative, std::uint64_t q) {
+  const auto d = static_cast<std::size_t>(decimals);
+  const Divisor& divisor = kDivideByPowerOf10[d];
+  const auto integerPart = static_cast<std::uint64_t>((Uint128{q} * divisor.multiplier) >> divisor.shift);
+  const std::uint64_t fraction = q - integerPart * kPowersOf10[d];
+
+  int intDigits = 0;
+  if (integerPart != 0) {
+    const int bits = 64 - std::countl_zero(integerPart);
+    const int guess = (bits * 1233) >> 12;  // the digit count or one less
+    intDigits = guess + (integerPart >= kPowersOf10[static_cast<std::size_t>(guess)] ? 1 : 0);
+  }
+  const bool sign = negative && q != 0;  // a value rounded to zero has no sign
+  int length = intDigits + 1 + decimals + (sign ? 1 : 0);
+  const bool leadingZero = intDigits == 0 && length + 1 <= width;
+  if (leadingZero) ++length;
+  if (length > width) {
+    fillStars(out, width);
+    return;
+  }
+
+  // The decimals. The fixed-count writers may put zeros left of them, inside the field; those
+  // columns are all written again below.
+  char* p = out + width;
+  if (decimals <= 8 && width >= 8) {
+    writeEight(p - 8, static_cast<std::uint32_t>(fraction));
+  } else if (width >= 16) {
+    writeSixteen(p - 16, fraction);
+  } else {
+    std::uint64_t f = fraction;
+    char* at = p;
+    for (int k = decimals; k >= 2; k -= 2) {
+      at -= 2;
+      writeTwo(at, static_cast<std::uint32_t>(f % 100));
+      f /= 100;
+    }
+    if (decimals & 1) *--at = static_cast<char>('0' + f);
+  }
+  p -= decimals;
+  *--p = '.';
+  if (intDigits != 0) {
+    p -= writeDigitsBackwards(p, integerPart);
+  } else if (leadingZero) {
+    *--p = '0';
+  }
+  if (sign) *--p = '-';
+  fillBlanks(out, static_cast<int>(p - out));
+}
+
 }  // namespace
 
 void formatInteger(char* out, int width, int minDigits, std::int64_t value) {
@@ -246,14 +356,7 @@ void formatFixed(char* out, int width, int decimals, double value) {
     }
     if (remainder > half) ++q;
   }
-  if (q == 0) {
-    composeZero(out, width, decimals);
-    return;
-  }
-  char buffer[24];
-  char* end = buffer + sizeof buffer;
-  const int count = writeDigitsBackwards(end, q);
-  composeFixed(out, width, decimals, negative, end - count, count);
+  composeFast(out, width, decimals, negative, q);
 }
 
 void formatText(char* out, int width, std::string_view value) {
