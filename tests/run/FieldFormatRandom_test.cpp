@@ -26,18 +26,15 @@ namespace {
 
 // Iterations are scaled down under the sanitizers and in unoptimised builds; the environment
 // variable VANTRIX_RANDOM_SCALE multiplies them (for a long soak, or 0.01 for a quick look).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kBuildScale = 0.05;
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+#define VANTRIX_SLOW_BUILD 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-constexpr double kBuildScale = 0.05;
-#elif !defined(NDEBUG)
-constexpr double kBuildScale = 0.1;
-#else
-constexpr double kBuildScale = 1.0;
+#define VANTRIX_SLOW_BUILD 1
 #endif
-#elif !defined(NDEBUG)
-constexpr double kBuildScale = 0.1;
+#endif
+#ifdef VANTRIX_SLOW_BUILD
+constexpr double kBuildScale = 0.25;
 #else
 constexpr double kBuildScale = 1.0;
 #endif
@@ -58,17 +55,21 @@ constexpr Field kSystemFields[] = {{5, 1},  {5, 2},  {7, 2},  {7, 3},  {8, 1},  
                                    {9, 1},  {9, 3},  {9, 4},  {9, 5},  {9, 6},  {10, 5}, {10, 7},
                                    {11, 2}, {11, 5}, {12, 7}, {13, 5}, {13, 7}, {6, 1},  {7, 1}};
 
-std::string viaFast(Field f, double v) {
-  std::string s(static_cast<std::size_t>(f.width), '?');
-  formatFixed(s.data(), f.width, f.decimals, v);
-  return s;
+// Runs one route on a field with guard bytes on both sides; a write outside the field's columns
+// shows in the result.
+template <typename Route>
+std::string guarded(Route route, Field f, double v) {
+  constexpr std::size_t kGuard = 32;
+  std::string buffer(kGuard + static_cast<std::size_t>(f.width) + kGuard, '#');
+  route(buffer.data() + kGuard, f.width, f.decimals, v);
+  const std::size_t end = kGuard + static_cast<std::size_t>(f.width);
+  if (buffer.find_first_not_of('#') < kGuard || buffer.find_last_not_of('#') >= end)
+    return "wrote outside the field: " + buffer;
+  return buffer.substr(kGuard, static_cast<std::size_t>(f.width));
 }
 
-std::string viaExact(Field f, double v) {
-  std::string s(static_cast<std::size_t>(f.width), '?');
-  formatFixedExact(s.data(), f.width, f.decimals, v);
-  return s;
-}
+std::string viaFast(Field f, double v) { return guarded(formatFixed, f, v); }
+std::string viaExact(Field f, double v) { return guarded(formatFixedExact, f, v); }
 
 // ---------------------------------------------------------------------------------------------
 // The independent reading of the rule.

@@ -12,28 +12,33 @@
 namespace vantrix::testing {
 namespace {
 
+// The field's columns after `write` filled them, with guard bytes on both sides: a write
+// outside the field shows in the result.
+template <typename Write>
+std::string guardedField(int width, Write write) {
+  constexpr std::size_t kGuard = 32;
+  const auto w = static_cast<std::size_t>(width);
+  std::string buffer(kGuard + w + kGuard, '#');
+  write(buffer.data() + kGuard);
+  if (buffer.find_first_not_of('#') < kGuard || buffer.find_last_not_of('#') >= kGuard + w)
+    return "wrote outside the field: " + buffer;
+  return buffer.substr(kGuard, w);
+}
+
 std::string integerField(int width, int minDigits, std::int64_t value) {
-  std::string s(static_cast<std::size_t>(width), '?');
-  formatInteger(s.data(), width, minDigits, value);
-  return s;
+  return guardedField(width, [&](char* out) { formatInteger(out, width, minDigits, value); });
 }
 
 std::string fixedField(int width, int decimals, double value) {
-  std::string s(static_cast<std::size_t>(width), '?');
-  formatFixed(s.data(), width, decimals, value);
-  return s;
+  return guardedField(width, [&](char* out) { formatFixed(out, width, decimals, value); });
 }
 
 std::string fixedExactField(int width, int decimals, double value) {
-  std::string s(static_cast<std::size_t>(width), '?');
-  formatFixedExact(s.data(), width, decimals, value);
-  return s;
+  return guardedField(width, [&](char* out) { formatFixedExact(out, width, decimals, value); });
 }
 
 std::string textField(int width, std::string_view value) {
-  std::string s(static_cast<std::size_t>(width), '?');
-  formatText(s.data(), width, value);
-  return s;
+  return guardedField(width, [&](char* out) { formatText(out, width, value); });
 }
 
 struct IntegerCase {
