@@ -1,5 +1,6 @@
 #include "buslog/BusLogReader.h"
 
+#include <array>
 #include <cstring>
 
 #include "run/LineLayout.h"
@@ -20,7 +21,7 @@ const LineLayout& listingLine() {
   return layout;
 }
 
-RecordHeader decodeRecordHeader(const StoredWord* w, RecordHeader h) {
+void decodeRecordHeader(const StoredWord* w, RecordHeader& h) {
   h.sync1 = littleEndianSigned(w[0]);
   h.sync2 = littleEndianSigned(w[1]);
   h.hdr = static_cast<std::int32_t>(std::uint32_t{littleEndian(w[4])} |
@@ -30,8 +31,41 @@ RecordHeader decodeRecordHeader(const StoredWord* w, RecordHeader h) {
   split(w[9], h.day, h.hour);
   split(w[10], h.minute, h.second);
   h.millisecond = littleEndianSigned(w[11]);
-  return h;
 }
+
+// Steps 4 and 5 for an accepted record header at `w`: its fields, the day offset and the PC time.
+void takeRecordHeader(RunState& run, const StoredWord* w) {
+  RecordHeader& h = run.record;
+  decodeRecordHeader(w, h);
+  RunClock& clock = run.clock;
+  clock.dayOffsetHours = static_cast<double>((static_cast<std::int32_t>(h.day) - clock.firstDay) * 24);
+  double pcTime = clock.dayOffsetHours + h.hour + h.minute * 0.016666666666666666 +
+                  h.second * 0.0002777777777777778 + h.millisecond * 2.7777778655035945e-07;
+  if (pcTime > 36) pcTime -= 24;
+  clock.currentTime = pcTime;
+}
+
+// Step 8: the message header at `m`.
+void takeMessageHeader(MessageHeader& msg, const StoredWord* m) {
+  msg.transmitReceive = m[0].b2 == 1 ? 'T' : 'R';
+  split(m[1], msg.subaddress, msg.wordCount);
+}
+
+// Step 9.
+void countMessage(RunStatistics& stats, std::int8_t subaddress) {
+  ++stats.messageCount;
+  switch (subaddress) {
+    case 6: ++stats.countSub6; break;
+    case 8: ++stats.countSub8; break;
+    case 16: ++stats.countSub16; break;
+    case 17: ++stats.countSub17; break;
+    case 29: ++stats.countSub29; break;
+    default: break;
+  }
+}
+
+// Step 10.
+bool consoleLineDue(const RunStatistics& stats) { return stats.navMessageCount % 30000 == 1; }
 
 }  // namespace
 
@@ -128,17 +162,13 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
     --irec_;  // the next record header begins with the sync word found
   }
 
-  RecordHeader& h = run.record = decodeRecordHeader(w, run.record);
-  clock.dayOffsetHours = static_cast<double>((static_cast<std::int32_t>(h.day) - clock.firstDay) * 24);
-  double pcTime = clock.dayOffsetHours + h.hour + h.minute * 0.016666666666666666 +
-                  h.second * 0.0002777777777777778 + h.millisecond * 2.7777778655035945e-07;
-  if (pcTime > 36) pcTime -= 24;
-  clock.currentTime = pcTime;
+  takeRecordHeader(run, w);
+  const RecordHeader& h = run.record;
   if (clock.firstSamplePending) {
     stats.startPcHour = h.hour;
     stats.startPcMinute = h.minute;
-    stats.startPcTime = pcTime;
-    clock.lastOutputCurrentTime = pcTime;
+    stats.startPcTime = clock.currentTime;
+    clock.lastOutputCurrentTime = clock.currentTime;
     writeLayout(console, dateLine(),
                 {std::int32_t{2000 + h.yearSince2000}, h.month, h.day, clock.firstDay,
                  run.params.wantedSubaddress});
@@ -150,19 +180,9 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
     m = copy + kRecordHeaderWords;
   }
   MessageHeader& msg = run.message;
-  msg.transmitReceive = m[0].b2 == 1 ? 'T' : 'R';
-  split(m[1], msg.subaddress, msg.wordCount);
-
-  ++stats.messageCount;
-  switch (msg.subaddress) {
-    case 6: ++stats.countSub6; break;
-    case 8: ++stats.countSub8; break;
-    case 16: ++stats.countSub16; break;
-    case 17: ++stats.countSub17; break;
-    case 29: ++stats.countSub29; break;
-    default: break;
-  }
-  clock.consoleLineDue = stats.navMessageCount % 30000 == 1;
+  takeMessageHeader(msg, m);
+  countMessage(stats, msg.subaddress);
+  clock.consoleLineDue = consoleLineDue(stats);
   if (stats.messageCount < 20) {
     const char tr[1] = {msg.transmitReceive};
     writeLayout(console, listingLine(),
@@ -170,6 +190,57 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
                  msg.subaddress, msg.wordCount, irec_});
   }
   return true;
+}
+
+bool BusLogReader::nextMessageInBlock(RunState& run) {
+  constexpr int kHeaderWords = kRecordHeaderWords + kMessageHeaderWords;
+  const std::int8_t wanted = run.params.wantedSubaddress;
+  const StoredWord* const block = block_.data();
+  const std::int64_t blockStart = blockStart_;
+  const std::uint64_t blockWords = blockWords_;
+  std::int64_t next = irec_;           // index (from 0) of the next record's first word
+  const StoredWord* passed = nullptr;  // the last record passed over
+  while (static_cast<std::uint64_t>(next - blockStart) + kHeaderWords <= blockWords) {
+    const StoredWord* w = block + (next - blockStart);
+    if (littleEndian(w[0]) != kSyncWord || littleEndian(w[1]) != kSyncWord) break;
+    const StoredWord* m = w + kRecordHeaderWords;
+    const auto subaddress = static_cast<std::int8_t>(m[1].b1);
+    countMessage(run.stats, subaddress);
+    if (subaddress == 8 || subaddress == wanted) {
+      irec_ = next + kHeaderWords;
+      takeRecordHeader(run, w);
+      takeMessageHeader(run.message, m);
+      run.clock.consoleLineDue = consoleLineDue(run.stats);
+      return true;
+    }
+    passed = w;
+    next += kHeaderWords + m[1].b2;  // the count byte as unsigned, as payloadWords() takes it
+  }
+  // Stopped before a record that needs the general path: the state is that after the last
+  // record passed over (nextMessage, then skipWords).
+  if (passed != nullptr) {
+    irec_ = next;
+    takeRecordHeader(run, passed);
+    takeMessageHeader(run.message, passed + kRecordHeaderWords);
+    run.clock.consoleLineDue = consoleLineDue(run.stats);
+  }
+  return false;
+}
+
+bool BusLogReader::nextMessageToDispatch(RunState& run, TextSink& console) {
+  const RunStatistics& stats = run.stats;
+  const std::int8_t wanted = run.params.wantedSubaddress;
+  for (;;) {
+    // Past the start of the run (no date line, no listing, the first day fixed), most records are
+    // handled in place in the block; the others take the general path.
+    const bool started = !run.clock.firstSamplePending && stats.messageCount >= 19 &&
+                         (stats.countSub17 >= 5 || stats.countSub29 >= 5);
+    if (started && nextMessageInBlock(run)) return true;
+    if (!nextMessage(run, console)) return false;
+    const std::int8_t subaddress = run.message.subaddress;
+    if (subaddress == 8 || subaddress == wanted) return true;
+    skipWords(run.message.payloadWords());
+  }
 }
 
 }  // namespace vantrix

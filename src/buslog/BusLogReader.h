@@ -66,10 +66,19 @@ class BusLogReader {
   // header, counters, date and listing lines. False at the end of the recording.
   bool nextMessage(RunState& run, TextSink& console);
 
+  // nextMessage, passing over (by skipWords) every message that is neither the wanted subaddress
+  // nor a time mark, as the dispatch does: what it returns, and the run state it leaves, are those
+  // of nextMessage for the first message that is. False at the end of the recording.
+  bool nextMessageToDispatch(RunState& run, TextSink& console);
+
  private:
   bool readWordSlow(StoredWord& word);
   bool readWordsSlow(StoredWord* words, int count);
   bool loadBlock(std::int64_t index);
+  // nextMessageToDispatch for records that lie whole in the block at hand and have good headers,
+  // once the run is past its start. False, with the state as after the last record passed over,
+  // at the first record that needs nextMessage.
+  bool nextMessageInBlock(RunState& run);
 
   std::FILE* file_;
   std::vector<StoredWord> block_;

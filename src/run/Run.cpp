@@ -48,17 +48,13 @@ void writeBanner(TextSink& console, const RunSetup& setup) {
 }
 
 void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out) {
-  const std::int8_t wanted = run.params.wantedSubaddress;
-  while (reader.nextMessage(run, out.console)) {
+  // The reader passes over the messages that are neither wanted nor time marks.
+  while (reader.nextMessageToDispatch(run, out.console)) {
     const std::int8_t sub = run.message.subaddress;
     const int words = run.message.payloadWords();
     SampleSource source = SampleSource::OtherWanted;
     if (sub == 8) {
       if (!decodeTimeMark(reader, run, out.console, words)) break;
-      continue;
-    }
-    if (sub != wanted) {
-      reader.skipWords(words);
       continue;
     }
     if (sub == 17 || sub == 29) {
