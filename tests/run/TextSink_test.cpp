@@ -64,7 +64,7 @@ TEST(TextSink, MemoryAndStandardOutputEndLinesWithLineFeed) {
 TEST(TextSink, MemorySinkCollectsAcrossBufferRefills) {
   TextSink sink = TextSink::memory(TextSink::LineEnd::CrLf);
   const LineLayout layout = LineLayout::parse(R"(" ", I8, 40X, I1)");
-  constexpr int kLines = 20000;  // 52 bytes each, about four times the buffer
+  constexpr int kLines = 20000;  // 52 bytes each, a megabyte in all
   for (int i = 0; i < kLines; ++i) writeLayout(sink, layout, {i, i % 10});
   const std::string text = sink.text();
   ASSERT_EQ(text.size(), 52u * kLines);
@@ -72,6 +72,16 @@ TEST(TextSink, MemorySinkCollectsAcrossBufferRefills) {
   EXPECT_EQ(text.substr(0, 52), "        0" + std::string(40, ' ') + "0\r\n");
   EXPECT_EQ(text.substr(52u * 12345, 52), "    12345" + std::string(40, ' ') + "5\r\n");
   EXPECT_EQ(text.substr(text.size() - 52), "    19999" + std::string(40, ' ') + "9\r\n");
+}
+
+// A line longer than the sink's buffer gets room of its own.
+TEST(TextSink, LineLongerThanTheBuffer) {
+  TextSink sink = TextSink::memory(TextSink::LineEnd::Lf);
+  writeList(sink, {"a"});
+  const std::string wide(300000, 'x');
+  writeList(sink, {std::string_view(wide), 7});
+  writeList(sink, {"b"});
+  EXPECT_EQ(sink.text(), " a\n " + wide + " 7\n b\n");
 }
 
 TEST(TextSink, FailedWriteNamesTheFile) {
