@@ -110,7 +110,7 @@ TEST(LineLayout, MalformedNotationIsRejected) {
     EXPECT_THROW(LineLayout::parse(bad), std::invalid_argument) << bad;
 }
 
-TEST(ListLine, RejectionLine) {
+TEST(ListLayout, RejectionLine) {
   // A blank, the text, a blank before 37 (it follows a text) and one after it, ", hdr=", a
   // blank before -23206 and after it, 12, and the blank after the last integer removed.
   EXPECT_EQ(asList({"*** rechdr not ok, irec=", std::int32_t{37}, ", hdr=", std::int16_t{-23206},
@@ -118,7 +118,7 @@ TEST(ListLine, RejectionLine) {
             " *** rechdr not ok, irec= 37 , hdr= -23206 12\n");
 }
 
-TEST(ListLine, TextsRunTogetherAndKeepTheirBlanks) {
+TEST(ListLayout, TextsRunTogetherAndKeepTheirBlanks) {
   const std::string_view first = "   thr        lat        lon        h   pitch  roll";
   const std::string_view second = "   hdg     FOM mode  egi2utc";
   ASSERT_EQ(first.size(), 51u);
@@ -131,7 +131,7 @@ TEST(ListLine, TextsRunTogetherAndKeepTheirBlanks) {
   EXPECT_EQ(asList({"n=", 5, "  "}), " n= 5   \n");  // blank before, blank after, two of the text
 }
 
-TEST(ListLine, IntegersWithoutPaddingNoTrailingBlank) {
+TEST(ListLayout, IntegersWithoutPaddingNoTrailingBlank) {
   EXPECT_EQ(asList({"n=", 5}), " n= 5\n");
   EXPECT_EQ(asList({5, -6}), " 5 -6\n");
   EXPECT_EQ(asList({5, "x"}), " 5 x\n");
