@@ -36,8 +36,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantrix-fuzz.XXXXXX")
 # Synthetic recordings, each behind a few sets of run parameters (the first 9 bytes of a
 # whole-run input; see tests/support/FuzzEntries.h).
 synth=${VANTRIX_SYNTH:-}
+if [ -z "$synth" ] && [ -x build/release/tools/vantrix-synth ]; then synth=build/release/tools/vantrix-synth; fi
 if [ -z "$synth" ]; then
-  synth=$(find build -path build/fuzz -prune -o -type f -name vantrix-synth -perm -u+x -print 2>/dev/null | head -n 1)
+  synth=$(find build -path build/fuzz -prune -o -type f -name vantrix-synth -perm -u+x -print 2>/dev/null | head -n 1 || true)
 fi
 if [ -n "$synth" ] && [ -x "$synth" ]; then
   echo "== seeding whole-run from $synth"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Target {
   const char* folder;
   std::string (*entry)(const std::uint8_t*, std::size_t);
 };
+
+void PrintTo(const Target& target, std::ostream* os) { *os << target.folder; }
 
 fs::path regressionFolder(const char* target) {
   // This file lies in tests/run/ of the source tree.
