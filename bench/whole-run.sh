@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Whole-run figures of VANTRIX, each measured as a ratio against a baseline timed side by side in
+# the same rounds (the machine may be shared and noisy; absolute times wander, ratios much less).
+#
+#   1  pass-through: vantrix (subaddress 17, 1 s interval, velocities) on a 1 GiB recording
+#      against `cat recording > /dev/null`                                  target: <= 1.5
+#   2  output-heavy: the same with interval 0, against bench/snprintf_baseline writing the same
+#      lines with snprintf                                                  target: >= 4
+#   4  memory: peak resident size at 256 MiB, 1 GiB and 4 GiB              target: < 64 MiB, flat
+#   5  scaling: time per message at 4 GiB against that at 256 MiB           target: within 10 %
+#   6  resynchronisation: speed on a recording that is mostly a 1 GiB stretch of zeros, against
+#      the pass-through speed of figure 1                                    target: >= 0.5
+#   and: the optimised build writes the same bytes (console and three files) as an unoptimised
+#   (-O0) build of the same sources, and the baseline the same file lines as vantrix.
+#
+# (Figure 3, the field formatter, is a Google Benchmark: build/bench-release/bench/format_bench.)
+#
+# Inputs are made with vantrix-synth in a scratch directory under $TMPDIR (or /tmp), read once
+# before timing so the page cache is warm, and deleted at the end. Each figure is timed in
+# ROUNDS rounds; in every round the program and its baseline run back to back, in alternating
+# order. Printed: the median of the per-round ratios, their range, and the median times.
+#
+# Usage: bench/whole-run.sh [--rounds N] [--no-4gib] [--keep] [--scratch DIR]
+# Needs: cmake, ninja, a C++20 compiler, GNU time (/usr/bin/time) for figure 4, about 8 GiB of
+# free space in the scratch directory (4 GiB less with --no-4gib).
+set -euo pipefail
+
+rounds=5
+with4g=1
+keep=0
+scratchParent=${TMPDIR:-/tmp}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --no-4gib) with4g=0; shift ;;
+    --keep) keep=1; shift ;;
+    --scratch) scratchParent=$2; shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+release=$root/build/bench-release
+plain=$root/build/bench-plain
+
+say() { printf '%s\n' "$*"; }
+note() { printf '  %s\n' "$*"; }
+
+# ---- builds ----------------------------------------------------------------------------------
+say "== building (optimised: $release, plain -O0: $plain)"
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRIX_TESTS=OFF \
+  -DVANTRIX_BENCH=ON >/dev/null
+cmake --build "$release" --target vantrix vantrix-synth snprintf_baseline >/dev/null
+cmake -S "$root" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+  -DVANTRIX_TESTS=OFF -DVANTRIX_BENCH=OFF >/dev/null
+cmake --build "$plain" --target vantrix >/dev/null
+vantrix=$release/src/vantrix
+plainVantrix=$plain/src/vantrix
+synth=$release/tools/vantrix-synth
+baseline=$release/bench/snprintf_baseline
+
+timeTool=/usr/bin/time
+if ! "$timeTool" -f %M true >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    say "== installing GNU time for the memory figure"
+    apt-get install -y time >/dev/null 2>&1 || true
+  fi
+fi
+"$timeTool" -f %M true >/dev/null 2>&1 || timeTool=
+
+# ---- scratch directory and inputs ---------------------------------------------------------------
+mkdir -p "$scratchParent"
+scratch=$(mktemp -d "$scratchParent/vantrix-bench.XXXXXX")
+cleanup() { if [ "$keep" = 0 ]; then rm -rf "$scratch"; else say "(kept $scratch)"; fi; }
+trap cleanup EXIT
+
+needKiB=$(( (with4g ? 9 : 5) * 1024 * 1024 ))
+freeKiB=$(df -Pk "$scratch" | awk 'NR == 2 { print $4 }')
+if [ "$freeKiB" -lt "$needKiB" ]; then
+  if [ "$with4g" = 1 ] && [ "$freeKiB" -ge $((5 * 1024 * 1024)) ]; then
+    say "!! only $((freeKiB / 1024)) MiB free in $scratchParent: leaving out the 4 GiB recording"
+    with4g=0
+  else
+    say "!! only $((freeKiB / 1024)) MiB free in $scratchParent; need $((needKiB / 1024)) MiB"; exit 1
+  fi
+fi
+
+say "== inputs in $scratch"
+"$synth" --size 256MiB --seed 1 -o "$scratch/r256m.bus" 2>/dev/null
+"$synth" --size 1GiB --seed 1 -o "$scratch/r1g.bus" 2>/dev/null
+[ "$with4g" = 1 ] && "$synth" --size 4GiB --seed 1 -o "$scratch/r4g.bus" 2>/dev/null
+# 1 MiB of recording, 1 GiB of zeros (no sync value anywhere in it), 1 MiB of recording.
+head -c 1048576 "$scratch/r1g.bus" >"$scratch/hole.bus"
+head -c 1073741824 /dev/zero >>"$scratch/hole.bus"
+tail -c 1048576 "$scratch/r1g.bus" >>"$scratch/hole.bus"
+"$synth" --duration 20000 --seed 7 --garbage 997 --stray-sync 1009 --zero-count 1013 \
+  --over32-count 2003 --big-count 5003 --gps-outage 3000:40 --nav-dropout 5000:10 \
+  --midnight-at 15000 --start-date 2024-05-31 --truncate-last --odd-length \
+  -o "$scratch/faults.bus" 2>/dev/null
+for f in "$scratch"/*.bus; do note "$(basename "$f"): $(stat -c %s "$f") bytes"; cat "$f" >/dev/null; done
+
+work=$scratch/work
+mkdir -p "$work"
+dialog() { printf '%s\n%s\n' "$1" "$2" >"$scratch/dialog.$3"; }
+dialog "$scratch/r1g.bus" "17, 1.0, 0, 999, T" pass
+dialog "$scratch/r1g.bus" "17, 0, 0, 999, T" heavy
+dialog "$scratch/r256m.bus" "17, 1.0, 0, 999, T" r256m
+dialog "$scratch/r4g.bus" "17, 1.0, 0, 999, T" r4g
+dialog "$scratch/hole.bus" "17, 1.0, 0, 999, T" hole
+
+# ---- timing helpers -------------------------------------------------------------------------------
+# Seconds taken by a command (its output files go to $work, emptied first).
+seconds() {
+  rm -f "$work"/vantrix.coo "$work"/vantrix.vel "$work"/test.vel
+  local t0=$EPOCHREALTIME
+  "$@"
+  local t1=$EPOCHREALTIME
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
+}
+runCat() { cat "$1" >/dev/null; }
+runVantrix() { (cd "$work" && "$vantrix" <"$scratch/dialog.$1" >"$work/stdout.$1"); }
+runBaseline() { (cd "$work" && "$baseline" <"$scratch/dialog.$1" >/dev/null); }
+
+# median and range of the numbers on standard input: "median min max"
+stats() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.6g %.6g %.6g\n", m, v[1], v[NR] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f\n", a / b }'; }
+
+# Times commands A and B (shell words) side by side: prints per-round "tA tB" lines.
+sideBySide() {
+  local a=$1 b=$2 i ta tb
+  for ((i = 1; i <= rounds; i++)); do
+    if ((i % 2)); then ta=$(seconds $a); tb=$(seconds $b); else tb=$(seconds $b); ta=$(seconds $a); fi
+    echo "$ta $tb"
+  done
+}
+
+# From per-round "a b" lines: "label: a/b (or b/a) = median (range low - high, N rounds); A median
+# ..., B median ..." with the unit given.
+reportPairs() {
+  local label=$1 nameA=$2 nameB=$3 pairs=$4 how=$5 unit=${6:-s}
+  local r
+  if [ "$how" = a/b ]; then r=$(awk '{ printf "%.6f\n", $1 / $2 }' <<<"$pairs" | stats)
+  else r=$(awk '{ printf "%.6f\n", $2 / $1 }' <<<"$pairs" | stats); fi
+  local ta tb
+  ta=$(awk '{ print $1 }' <<<"$pairs" | stats)
+  tb=$(awk '{ print $2 }' <<<"$pairs" | stats)
+  read -r rm rl rh <<<"$r"
+  say "$label: $how = $rm (range $rl - $rh, $rounds rounds); a: $nameA median $(cut -d' ' -f1 <<<"$ta") $unit, b: $nameB median $(cut -d' ' -f1 <<<"$tb") $unit"
+}
+
+messagesOf() { awk '/Total records read:/ { s = $0; sub(/.*read:/, "", s); print s + 0 }' "$work/stdout.$1"; }
+
+# ---- figure 1 ----------------------------------------------------------------------------------------
+say "== figure 1: pass-through, 1 GiB, interval 1 s, velocities on (target: vantrix/cat <= 1.5)"
+pairs1=$(sideBySide "runVantrix pass" "runCat $scratch/r1g.bus")
+reportPairs "figure 1" vantrix cat "$pairs1" a/b
+passSeconds=$(awk '{ print $1 }' <<<"$pairs1" | stats | cut -d' ' -f1)
+
+# ---- figure 2 ----------------------------------------------------------------------------------------
+say "== figure 2: output-heavy, 1 GiB, interval 0 (target: baseline/vantrix >= 4)"
+pairs2=$(sideBySide "runVantrix heavy" "runBaseline heavy")
+reportPairs "figure 2" vantrix snprintf_baseline "$pairs2" b/a
+note "lines per file: $(($(wc -l <"$work/vantrix.coo")))"
+
+# ---- figure 4 ----------------------------------------------------------------------------------------
+say "== figure 4: peak resident memory (target: < 64 MiB, not growing with the recording)"
+if [ -n "$timeTool" ]; then
+  rssOf() { (cd "$work" && "$timeTool" -f %M -o "$scratch/rss.$1" "$vantrix" <"$scratch/dialog.$1" >/dev/null); cat "$scratch/rss.$1"; }
+  rss256=$(rssOf r256m); rss1g=$(rssOf pass)
+  say "figure 4: peak RSS 256 MiB: $((rss256 / 1024)) MiB ($rss256 KiB), 1 GiB: $((rss1g / 1024)) MiB ($rss1g KiB)"
+  if [ "$with4g" = 1 ]; then
+    rss4g=$(rssOf r4g)
+    say "figure 4: peak RSS 4 GiB: $((rss4g / 1024)) MiB ($rss4g KiB); 4 GiB / 256 MiB = $(ratio "$rss4g" "$rss256")"
+  fi
+else
+  say "figure 4: skipped (no GNU time at /usr/bin/time)"
+fi
+
+# ---- figure 5 ----------------------------------------------------------------------------------------
+if [ "$with4g" = 1 ]; then
+  say "== figure 5: scaling, time per message at 4 GiB against 256 MiB (target: 0.9 - 1.1)"
+  pairs5=$(sideBySide "runVantrix r4g" "runVantrix r256m")
+  m4g=$(messagesOf r4g); m256=$(messagesOf r256m)
+  perMessage=$(awk -v a="$m4g" -v b="$m256" '{ printf "%.4f %.4f\n", $1 / a * 1e9, $2 / b * 1e9 }' <<<"$pairs5")
+  reportPairs "figure 5 (time per message)" "4 GiB" "256 MiB" "$perMessage" a/b ns
+  note "messages: 4 GiB $m4g, 256 MiB $m256"
+else
+  say "== figure 5: skipped (no 4 GiB recording)"
+fi
+
+# ---- figure 6 ----------------------------------------------------------------------------------------
+say "== figure 6: resynchronisation across 1 GiB of zeros (target: its speed / pass-through speed >= 0.5)"
+pairs6=$(sideBySide "runVantrix hole" "runVantrix pass")
+holeBytes=$(stat -c %s "$scratch/hole.bus"); passBytes=$(stat -c %s "$scratch/r1g.bus")
+speeds=$(awk -v h="$holeBytes" -v p="$passBytes" '{ printf "%.3f %.3f\n", p / $2 / 1048576, h / $1 / 1048576 }' <<<"$pairs6")
+reportPairs "figure 6 (speed)" "pass-through" "zeros" "$speeds" b/a MiB/s
+note "rejection lines in the zeros run: $(grep -c 'rechdr not ok' "$work/stdout.hole")"
+catHole=$(for ((i = 1; i <= rounds; i++)); do seconds runCat "$scratch/hole.bus"; done | stats | cut -d' ' -f1)
+note "cat of the zeros recording: median $catHole s"
+
+# ---- same bytes ----------------------------------------------------------------------------------------
+say "== same bytes: optimised build against the plain -O0 build"
+same=1
+checkRun() {  # recording, dialog values
+  local name=$1 values=$2 d
+  for d in opt plain; do
+    rm -rf "$scratch/check.$d"; mkdir -p "$scratch/check.$d"
+    local bin=$vantrix; [ "$d" = plain ] && bin=$plainVantrix
+    (cd "$scratch/check.$d" && printf '%s\n%s\n' "$scratch/$name" "$values" | "$bin" >stdout 2>stderr)
+  done
+  local f result=same
+  for f in stdout stderr vantrix.coo vantrix.vel test.vel; do
+    if [ -e "$scratch/check.opt/$f" ] || [ -e "$scratch/check.plain/$f" ]; then
+      cmp -s "$scratch/check.opt/$f" "$scratch/check.plain/$f" || { result="DIFFERENT ($f)"; same=0; }
+    fi
+  done
+  note "$name, '$values': $result ($(wc -l <"$scratch/check.opt/vantrix.coo") coordinate lines)"
+}
+checkRun r256m.bus "17, 0, 0, 999, T"
+checkRun r1g.bus "17, 1.0, 0, 999, T"
+checkRun faults.bus "17, 0, 0, 999, T"
+checkRun faults.bus "29, 0.5, 10, 30, T"
+checkRun faults.bus "16, 1.0, 0, 999, F"
+checkRun hole.bus "17, 1.0, 0, 999, T"
+# The baseline's lines of figure 2 against vantrix's, on the same input.
+rm -f "$work"/vantrix.coo "$work"/vantrix.vel "$work"/test.vel
+runBaseline heavy
+for f in vantrix.coo vantrix.vel test.vel; do mv "$work/$f" "$work/baseline.$f"; done
+runVantrix heavy
+for f in vantrix.coo vantrix.vel test.vel; do
+  if cmp -s "$work/$f" "$work/baseline.$f"; then note "baseline $f: same as vantrix's"
+  else note "baseline $f: DIFFERENT from vantrix's"; same=0; fi
+done
+if [ "$same" = 1 ]; then say "same bytes: yes"; else say "same bytes: NO"; exit 1; fi
