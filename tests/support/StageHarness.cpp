@@ -1,21 +1,10 @@
 #include "support/StageHarness.h"
 
+#include "support/InProcessRun.h"
+
 namespace vantrix::testing {
 
-std::vector<std::string> sinkLines(const TextSink& sink) {
-  const std::string text = sink.text();
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back(text.substr(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
-}
+std::vector<std::string> sinkLines(const TextSink& sink) { return linesOf(sink.text()); }
 
 StageHarness::StageHarness(const RunParameters& p)
     : run(p),
