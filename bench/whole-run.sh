@@ -7,7 +7,8 @@
 #   2  output-heavy: the same with interval 0, against bench/snprintf_baseline writing the same
 #      lines with snprintf                                                  target: >= 4
 #   4  memory: peak resident size at 256 MiB, 1 GiB and 4 GiB              target: < 64 MiB, flat
-#   5  scaling: time per message at 4 GiB against that at 256 MiB           target: within 10 %
+#   5  scaling: time per message at 4 GiB against that at 256 MiB (a line a minute, see below)
+#                                                                            target: within 10 %
 #   6  resynchronisation: speed on a recording that is mostly a 1 GiB stretch of zeros, against
 #      the pass-through speed of figure 1                                    target: >= 0.5
 #   and: the optimised build writes the same bytes (console and three files) as an unoptimised
@@ -20,7 +21,10 @@
 # ROUNDS rounds; in every round the program and its baseline run back to back, in alternating
 # order. Printed: the median of the per-round ratios, their range, and the median times.
 #
-# Usage: bench/whole-run.sh [--rounds N] [--no-4gib] [--keep] [--scratch DIR]
+# With --reference BIN (a vantrix binary of an earlier version), figures 1 and 2 also time it
+# against the current one, and the same-bytes check compares its output too.
+#
+# Usage: bench/whole-run.sh [--rounds N] [--no-4gib] [--keep] [--scratch DIR] [--reference BIN]
 # Needs: cmake, ninja, a C++20 compiler, GNU time (/usr/bin/time) for figure 4, about 8 GiB of
 # free space in the scratch directory (4 GiB less with --no-4gib).
 set -euo pipefail
@@ -29,12 +33,14 @@ rounds=5
 with4g=1
 keep=0
 scratchParent=${TMPDIR:-/tmp}
+reference=
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --no-4gib) with4g=0; shift ;;
     --keep) keep=1; shift ;;
     --scratch) scratchParent=$2; shift 2 ;;
+    --reference) reference=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
@@ -105,9 +111,16 @@ mkdir -p "$work"
 dialog() { printf '%s\n%s\n' "$1" "$2" >"$scratch/dialog.$3"; }
 dialog "$scratch/r1g.bus" "17, 1.0, 0, 999, T" pass
 dialog "$scratch/r1g.bus" "17, 0, 0, 999, T" heavy
-dialog "$scratch/r256m.bus" "17, 1.0, 0, 999, T" r256m
-dialog "$scratch/r4g.bus" "17, 1.0, 0, 999, T" r4g
+dialog "$scratch/r256m.bus" "17, 1.0, 0, 999, T" rss256m
+dialog "$scratch/r4g.bus" "17, 1.0, 0, 999, T" rss4g
+# Figure 5 writes a line a minute: a flight of days passes GPS midnight on its first day, after
+# which no output step comes (the time of day stays below that of the last step), so at 1 s the
+# 256 MiB run would spend a far larger share of its time on file lines than the 4 GiB run.
+dialog "$scratch/r256m.bus" "17, 60, 0, 999, T" r256m
+dialog "$scratch/r4g.bus" "17, 60, 0, 999, T" r4g
 dialog "$scratch/hole.bus" "17, 1.0, 0, 999, T" hole
+: >"$scratch/empty.bus"
+dialog "$scratch/empty.bus" "17, 60, 0, 999, T" empty
 
 # ---- timing helpers -------------------------------------------------------------------------------
 # Seconds taken by a command (its output files go to $work, emptied first).
@@ -120,6 +133,7 @@ seconds() {
 }
 runCat() { cat "$1" >/dev/null; }
 runVantrix() { (cd "$work" && "$vantrix" <"$scratch/dialog.$1" >"$work/stdout.$1"); }
+runReference() { (cd "$work" && "$reference" <"$scratch/dialog.$1" >/dev/null); }
 runBaseline() { (cd "$work" && "$baseline" <"$scratch/dialog.$1" >/dev/null); }
 
 # median and range of the numbers on standard input: "median min max"
@@ -149,28 +163,35 @@ reportPairs() {
   say "$label: $how = $rm (range $rl - $rh, $rounds rounds); a: $nameA median $(cut -d' ' -f1 <<<"$ta") $unit, b: $nameB median $(cut -d' ' -f1 <<<"$tb") $unit"
 }
 
-messagesOf() { awk '/Total records read:/ { s = $0; sub(/.*read:/, "", s); print s + 0 }' "$work/stdout.$1"; }
+# "Total records read:" of the run's summary: the number of messages.
+messagesOf() { awk '/Total records read:/ { s = $0; sub(/^ *Total records read: */, "", s); print s + 0 }' "$work/stdout.$1"; }
 
 # ---- figure 1 ----------------------------------------------------------------------------------------
 say "== figure 1: pass-through, 1 GiB, interval 1 s, velocities on (target: vantrix/cat <= 1.5)"
 pairs1=$(sideBySide "runVantrix pass" "runCat $scratch/r1g.bus")
 reportPairs "figure 1" vantrix cat "$pairs1" a/b
-passSeconds=$(awk '{ print $1 }' <<<"$pairs1" | stats | cut -d' ' -f1)
+if [ -n "$reference" ]; then
+  reportPairs "figure 1, reference" "reference" cat "$(sideBySide "runReference pass" "runCat $scratch/r1g.bus")" a/b
+  reportPairs "figure 1, reference against vantrix" "reference" vantrix "$(sideBySide "runReference pass" "runVantrix pass")" a/b
+fi
 
 # ---- figure 2 ----------------------------------------------------------------------------------------
 say "== figure 2: output-heavy, 1 GiB, interval 0 (target: baseline/vantrix >= 4)"
 pairs2=$(sideBySide "runVantrix heavy" "runBaseline heavy")
 reportPairs "figure 2" vantrix snprintf_baseline "$pairs2" b/a
 note "lines per file: $(($(wc -l <"$work/vantrix.coo")))"
+if [ -n "$reference" ]; then
+  reportPairs "figure 2, reference" vantrix reference "$(sideBySide "runVantrix heavy" "runReference heavy")" b/a
+fi
 
 # ---- figure 4 ----------------------------------------------------------------------------------------
 say "== figure 4: peak resident memory (target: < 64 MiB, not growing with the recording)"
 if [ -n "$timeTool" ]; then
   rssOf() { (cd "$work" && "$timeTool" -f %M -o "$scratch/rss.$1" "$vantrix" <"$scratch/dialog.$1" >/dev/null); cat "$scratch/rss.$1"; }
-  rss256=$(rssOf r256m); rss1g=$(rssOf pass)
+  rss256=$(rssOf rss256m); rss1g=$(rssOf pass)
   say "figure 4: peak RSS 256 MiB: $((rss256 / 1024)) MiB ($rss256 KiB), 1 GiB: $((rss1g / 1024)) MiB ($rss1g KiB)"
   if [ "$with4g" = 1 ]; then
-    rss4g=$(rssOf r4g)
+    rss4g=$(rssOf rss4g)
     say "figure 4: peak RSS 4 GiB: $((rss4g / 1024)) MiB ($rss4g KiB); 4 GiB / 256 MiB = $(ratio "$rss4g" "$rss256")"
   fi
 else
@@ -179,12 +200,20 @@ fi
 
 # ---- figure 5 ----------------------------------------------------------------------------------------
 if [ "$with4g" = 1 ]; then
-  say "== figure 5: scaling, time per message at 4 GiB against 256 MiB (target: 0.9 - 1.1)"
-  pairs5=$(sideBySide "runVantrix r4g" "runVantrix r256m")
+  say "== figure 5: scaling, time per message at 4 GiB against 256 MiB, interval 60 s (target: 0.9 - 1.1)"
+  # Each round also times a run on an empty recording: the fixed cost of a run (start-up, the
+  # output files), taken off both times for the second ratio, the cost per message alone.
+  triples5=$(for ((i = 1; i <= rounds; i++)); do
+    if ((i % 2)); then a=$(seconds runVantrix r4g); b=$(seconds runVantrix r256m); c=$(seconds runVantrix empty)
+    else c=$(seconds runVantrix empty); b=$(seconds runVantrix r256m); a=$(seconds runVantrix r4g); fi
+    echo "$a $b $c"
+  done)
   m4g=$(messagesOf r4g); m256=$(messagesOf r256m)
-  perMessage=$(awk -v a="$m4g" -v b="$m256" '{ printf "%.4f %.4f\n", $1 / a * 1e9, $2 / b * 1e9 }' <<<"$pairs5")
+  perMessage=$(awk -v a="$m4g" -v b="$m256" '{ printf "%.4f %.4f\n", $1 / a * 1e9, $2 / b * 1e9 }' <<<"$triples5")
   reportPairs "figure 5 (time per message)" "4 GiB" "256 MiB" "$perMessage" a/b ns
-  note "messages: 4 GiB $m4g, 256 MiB $m256"
+  marginal=$(awk -v a="$m4g" -v b="$m256" '{ printf "%.4f %.4f\n", ($1 - $3) / a * 1e9, ($2 - $3) / b * 1e9 }' <<<"$triples5")
+  reportPairs "figure 5 (less the empty run's time)" "4 GiB" "256 MiB" "$marginal" a/b ns
+  note "messages: 4 GiB $m4g, 256 MiB $m256; empty recording: median $(awk '{ print $3 }' <<<"$triples5" | stats | cut -d' ' -f1) s"
 else
   say "== figure 5: skipped (no 4 GiB recording)"
 fi
@@ -200,22 +229,26 @@ catHole=$(for ((i = 1; i <= rounds; i++)); do seconds runCat "$scratch/hole.bus"
 note "cat of the zeros recording: median $catHole s"
 
 # ---- same bytes ----------------------------------------------------------------------------------------
-say "== same bytes: optimised build against the plain -O0 build"
+say "== same bytes: optimised build against the plain -O0 build${reference:+ and the reference}"
 same=1
 checkRun() {  # recording, dialog values
-  local name=$1 values=$2 d
-  for d in opt plain; do
+  local name=$1 values=$2 d others=plain
+  [ -n "$reference" ] && others="plain reference"
+  for d in opt $others; do
     rm -rf "$scratch/check.$d"; mkdir -p "$scratch/check.$d"
-    local bin=$vantrix; [ "$d" = plain ] && bin=$plainVantrix
+    local bin=$vantrix; [ "$d" = plain ] && bin=$plainVantrix; [ "$d" = reference ] && bin=$reference
     (cd "$scratch/check.$d" && printf '%s\n%s\n' "$scratch/$name" "$values" | "$bin" >stdout 2>stderr)
   done
-  local f result=same
-  for f in stdout stderr vantrix.coo vantrix.vel test.vel; do
-    if [ -e "$scratch/check.opt/$f" ] || [ -e "$scratch/check.plain/$f" ]; then
-      cmp -s "$scratch/check.opt/$f" "$scratch/check.plain/$f" || { result="DIFFERENT ($f)"; same=0; }
-    fi
+  local f result
+  for d in $others; do
+    result=same
+    for f in stdout stderr vantrix.coo vantrix.vel test.vel; do
+      if [ -e "$scratch/check.opt/$f" ] || [ -e "$scratch/check.$d/$f" ]; then
+        cmp -s "$scratch/check.opt/$f" "$scratch/check.$d/$f" || { result="DIFFERENT ($f)"; same=0; }
+      fi
+    done
+    note "$name, '$values', against $d: $result ($(wc -l <"$scratch/check.opt/vantrix.coo") coordinate lines)"
   done
-  note "$name, '$values': $result ($(wc -l <"$scratch/check.opt/vantrix.coo") coordinate lines)"
 }
 checkRun r256m.bus "17, 0, 0, 999, T"
 checkRun r1g.bus "17, 1.0, 0, 999, T"
