@@ -1,6 +1,5 @@
 #include "buslog/BusLogReader.h"
 
-#include <array>
 #include <cstring>
 
 #include "run/LineLayout.h"
