@@ -19,7 +19,7 @@ bool blanksOnly(std::string_view rest) {
 }
 
 // "NaN", "-NaN", "Inf", "-Inf", left-aligned with blanks after them.
-bool parseSpecial(std::string_view raw, FieldText& out) {
+bool parseNonFinite(std::string_view raw, FieldText& out) {
   bool negative = !raw.empty() && raw.front() == '-';
   std::string_view body = negative ? raw.substr(1) : raw;
   if (body.size() < 3 || !blanksOnly(body.substr(3))) return false;
@@ -107,7 +107,7 @@ bool parseField(const LayoutItem& item, std::string_view raw, FieldText& out) {
     out.state = FieldState::Overflow;
     return true;
   }
-  if (item.type == FieldType::Fixed && parseSpecial(raw, out)) return true;
+  if (item.type == FieldType::Fixed && parseNonFinite(raw, out)) return true;
   return parseNumber(item, raw, out);
 }
 
