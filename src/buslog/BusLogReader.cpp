@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "run/LineLayout.h"
-#include "run/RunState.h"
+#include "text/LineLayout.h"
+#include "state/RunState.h"
 
 namespace vantrix {
 namespace {

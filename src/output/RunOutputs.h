@@ -2,7 +2,7 @@
 // files only when the run asks for velocities.
 #pragma once
 
-#include "run/TextSink.h"
+#include "text/TextSink.h"
 
 namespace vantrix {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "decode/Scales.h"
-#include "run/LineLayout.h"
-#include "run/RunState.h"
+#include "busformat/Scales.h"
+#include "text/LineLayout.h"
+#include "state/RunState.h"
 
 namespace vantrix {
 namespace {

@@ -1,10 +1,10 @@
 #include "output/SampleStage.h"
 
-#include "decode/Scales.h"
+#include "busformat/Scales.h"
 #include "output/RunOutputs.h"
-#include "run/LineLayout.h"
-#include "run/RunState.h"
-#include "run/Truncate.h"
+#include "text/LineLayout.h"
+#include "state/RunState.h"
+#include "busformat/Truncate.h"
 
 namespace vantrix {
 namespace {

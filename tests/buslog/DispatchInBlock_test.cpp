@@ -20,7 +20,7 @@
 #include "output/RunOutputs.h"
 #include "output/SampleStage.h"
 #include "run/Run.h"
-#include "run/RunState.h"
+#include "state/RunState.h"
 #include "support/InProcessRun.h"
 #include "support/RecordingBuilder.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/NavSample.h"
+#include "state/NavSample.h"
 #include "support/InProcessRun.h"
 #include "support/RecordingBuilder.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "output/RunSummary.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "state/RunState.h"
+#include "text/TextSink.h"
 #include "support/StageHarness.h"
 
 namespace vantrix::testing {

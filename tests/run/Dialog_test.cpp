@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "run/RunParameters.h"
+#include "run/Dialog.h"
 #include "support/WholeRun.h"
 
 namespace vantrix {

@@ -14,11 +14,11 @@
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
-#include "run/FieldFormat.h"
+#include "text/FieldFormat.h"
 #include "run/Run.h"
-#include "run/RunParameters.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "run/Dialog.h"
+#include "state/RunState.h"
+#include "text/TextSink.h"
 
 namespace vantrix::fuzzing {
 namespace {

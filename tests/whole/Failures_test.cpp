@@ -17,10 +17,10 @@
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
-#include "run/OutputFile.h"
+#include "run/RunFiles.h"
 #include "run/Run.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "state/RunState.h"
+#include "text/TextSink.h"
 #include "support/RecordingBuilder.h"
 #include "support/WholeRun.h"
 
@@ -173,15 +173,15 @@ TEST(Failures, RecordingCannotBeOpenedWithStandardOutputFull) {
 TEST(Failures, FileThatCannotBeCut) {
   ScratchDir dir;
   dir.write("vantrix.coo", std::string(500, 'x'));
-  OpenedFile f = openOutputFile(dir.file("vantrix.coo"));
-  ASSERT_NE(f.file, nullptr);
-  TextSink sink = TextSink::file(f.file, dir.file("vantrix.coo"));
-  char* line = sink.beginLine(3);
+  OpenResult opened = openOutputFile(dir.file("vantrix.coo"));
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  OutputFile file(dir.file("vantrix.coo"), opened.take());
+  char* line = file.sink().beginLine(3);
   std::memcpy(line, " ok", 3);
-  sink.finishLine(3);
+  file.sink().finishLine(3);
   fs::remove(dir.file("vantrix.coo"));
   try {
-    closeOutputFile(sink);
+    file.close();
     ADD_FAILURE() << "no failure reported";
   } catch (const OutputFailure& failure) {
     EXPECT_EQ(failure.file(), dir.file("vantrix.coo"));

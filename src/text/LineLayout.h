@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/TextSink.h"
+#include "text/TextSink.h"
 
 namespace vantrix {
 
@@ -46,7 +46,7 @@ class LineLayout {
   //   " hdr date: ", I4, 2I3, " firstday", I3
   // A repeat count before a field becomes that many items. Throws std::invalid_argument on a
   // malformed layout (layouts are fixed in the program, so that is a programming error).
-  static LineLayout parse(std::string_view notation);
+  [[nodiscard]] static LineLayout parse(std::string_view notation);
 
   std::span<const Item> items() const { return items_; }
   // The widest line the layout can make without text values (an upper bound).

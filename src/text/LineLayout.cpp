@@ -1,11 +1,11 @@
-#include "run/LineLayout.h"
+#include "text/LineLayout.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
 
-#include "run/FieldFormat.h"
+#include "text/FieldFormat.h"
 
 namespace vantrix {
 namespace {

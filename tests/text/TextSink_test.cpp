@@ -1,5 +1,5 @@
 // Where lines go: line ends per sink, memory collection across buffer refills, failed writes.
-#include "run/TextSink.h"
+#include "text/TextSink.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/LineLayout.h"
+#include "text/LineLayout.h"
 
 namespace vantrix::testing {
 namespace {

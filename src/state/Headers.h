@@ -3,16 +3,7 @@
 
 #include <cstdint>
 
-#include "buslog/WordFunctions.h"
-
 namespace vantrix {
-
-// SYNC_WORD: both sync words of a record header hold 0xA55A (little-endian; -23206 as signed).
-inline constexpr std::uint16_t kSyncWord = 0xA55A;
-inline constexpr StoredWord kSyncStored{0x5A, 0xA5};
-
-inline constexpr int kRecordHeaderWords = 12;
-inline constexpr int kMessageHeaderWords = 4;
 
 struct RecordHeader {
   std::int16_t sync1 = 0;

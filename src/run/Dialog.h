@@ -1,20 +1,14 @@
-// The run parameters and the console dialog that supplies them.
+// The console dialog: the recording's name and the run parameters.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <variant>
 
-namespace vantrix {
+#include "state/RunParameters.h"
 
-struct RunParameters {
-  std::int8_t wantedSubaddress = 0;
-  double outputInterval = 0.0;  // seconds
-  double startTime = 0.0;       // hours, on the sample time scale
-  double stopTime = 0.0;        // hours, on the sample time scale
-  bool velocityOutput = false;
-};
+namespace vantrix {
 
 inline constexpr std::size_t kRecordingNameLength = 72;
 
@@ -37,6 +31,6 @@ using LineSource = std::function<bool(std::string&)>;
 // Reads the dialog: one line with the recording's name, then the five values in list form
 // (separated by commas, blanks or line ends; r*v repeats; an empty value between commas leaves
 // a field unchanged; a slash ends the list). Reads no further line than it needs.
-std::variant<RunSetup, DialogError> readDialog(const LineSource& nextLine);
+[[nodiscard]] std::variant<RunSetup, DialogError> readDialog(const LineSource& nextLine);
 
 }  // namespace vantrix

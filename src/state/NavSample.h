@@ -1,20 +1,11 @@
-// One decoded navigation message, and the payload words it was decoded from.
+// One decoded navigation message.
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "buslog/WordFunctions.h"
-
 namespace vantrix {
-
-inline constexpr int kPayloadBufferWords = 32;  // the largest message of the bus
-
-// The words of the latest message of one kind: a short message overwrites only the words it
-// carries, the others keep the values of earlier messages.
-using PayloadBuffer = std::array<StoredWord, kPayloadBufferWords>;
 
 struct NavSample {
   double tag = 0.0;      // s

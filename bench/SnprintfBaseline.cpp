@@ -3,7 +3,7 @@
 //
 // It reads the same dialog from standard input and walks the recording with the program's own
 // record stream and decoders (BusLogReader, decodeTimeMark, decodeNavigation, linked from
-// vantrix_core). Only the sample stage is its own: the same steps as processSample (sample time,
+// the program's libraries). Only the sample stage is its own: the same steps as processSample (sample time,
 // height integration, averaging, decimation, start and stop), with each file line composed field
 // by field by snprintf("%*.*f"), plus the few checks that make snprintf's text follow the field
 // rules (a field too narrow is all "*", a value that rounds to zero has no sign, the "0" before
@@ -26,11 +26,11 @@
 
 #include "buslog/BusLogReader.h"
 #include "decode/Navigation.h"
-#include "decode/Scales.h"
+#include "busformat/Scales.h"
 #include "decode/TimeMark.h"
-#include "run/RunParameters.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "run/Dialog.h"
+#include "state/RunState.h"
+#include "text/TextSink.h"
 
 namespace {
 

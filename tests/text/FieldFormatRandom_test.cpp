@@ -6,7 +6,7 @@
 // halfway between two results, negative values that round to zero, values where the text grows by
 // a column (field overflow, the "0" before the point), the fast route's own limits, and random
 // doubles of every exponent.
-#include "run/FieldFormat.h"
+#include "text/FieldFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "buslog/WordFunctions.h"
+#include "busformat/WordFunctions.h"
 
 namespace vantrix {
 namespace {

@@ -24,10 +24,8 @@ struct Target {
 
 void PrintTo(const Target& target, std::ostream* os) { *os << target.folder; }
 
-fs::path regressionFolder(const char* target) {
-  // This file lies in tests/run/ of the source tree.
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "regressions" / target;
-}
+// VANTRIX_FUZZ_REGRESSIONS: fuzz/regressions/ of the source tree, given by the build.
+fs::path regressionFolder(const char* target) { return fs::path(VANTRIX_FUZZ_REGRESSIONS) / target; }
 
 std::vector<std::uint8_t> readBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -1,4 +1,4 @@
-#include "run/TextSink.h"
+#include "text/TextSink.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,23 +7,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "text/OutputFailure.h"
+
 namespace vantrix {
-
-// Output that could not be written: names the file and the system's reason.
-class OutputFailure : public std::runtime_error {
- public:
-  OutputFailure(const std::string& file, const std::string& reason)
-      : std::runtime_error("cannot write " + file + ": " + reason), file_(file) {}
-
-  const std::string& file() const { return file_; }
-
- private:
-  std::string file_;
-};
 
 class TextSink {
  public:
@@ -64,7 +53,6 @@ class TextSink {
   // Bytes handed over so far, buffered ones included.
   std::uint64_t bytesWritten() const { return flushed_ + used_; }
   const std::string& name() const { return name_; }
-  std::FILE* stream() const { return file_; }
 
   // The memory sink's text (everything finished so far).
   std::string text() const;

@@ -1,6 +1,6 @@
 // Whole lines: the layout walk (literals, moves, "/", repeat counts, the stop at a field with no
 // value left, reversion) and the list layout.
-#include "run/LineLayout.h"
+#include "text/LineLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/TextSink.h"
+#include "text/TextSink.h"
 
 namespace vantrix::testing {
 namespace {

@@ -30,8 +30,8 @@
 #include "decode/TimeMark.h"
 #include "output/RunOutputs.h"
 #include "run/Run.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "state/RunState.h"
+#include "text/TextSink.h"
 #include "synth/Generator.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "run/RunParameters.h"
+#include "run/Dialog.h"
 
 #include <charconv>
 #include <cmath>

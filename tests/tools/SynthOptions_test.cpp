@@ -12,7 +12,7 @@
 
 #include "synth/Generator.h"
 #include "synth/Options.h"
-#include "tools/synth_recording.h"
+#include "tools/SynthRecording.h"
 
 namespace vantrix::synth {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "buslog/WordFunctions.h"
+#include "busformat/WordFunctions.h"
 
 namespace vantrix::synth::testing {
 

@@ -28,14 +28,4 @@ struct RunStatistics {
   std::int32_t navStartMinute = 0;
 };
 
-// The time base shared by the record stream and the sample stage.
-struct RunClock {
-  double currentTime = 0.0;     // hours: PC time of each good record, replaced by a sample's time of day
-  double dayOffsetHours = 0.0;  // 24 * (day - firstDay) of the current record
-  std::int32_t firstDay = 0;
-  double lastOutputCurrentTime = -9999.0;
-  bool firstSamplePending = true;
-  bool consoleLineDue = false;
-};
-
 }  // namespace vantrix

@@ -1,5 +1,5 @@
 // The field rules one value at a time: Iw, Iw.m, Fw.d (both routes), Aw.
-#include "run/FieldFormat.h"
+#include "text/FieldFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include <system_error>
 #include <vector>
 
-#include "run/FieldFormat.h"
-#include "run/LineLayout.h"
-#include "run/TextSink.h"
+#include "text/FieldFormat.h"
+#include "text/LineLayout.h"
+#include "text/TextSink.h"
 
 namespace {
 

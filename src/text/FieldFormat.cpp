@@ -1,4 +1,4 @@
-#include "run/FieldFormat.h"
+#include "text/FieldFormat.h"
 
 #include <array>
 #include <bit>

@@ -1,12 +1,14 @@
 // All state of one run, owned by the main flow and handed to each stage in a fixed order.
 #pragma once
 
-#include "buslog/Headers.h"
-#include "buslog/RunStatistics.h"
-#include "decode/NavSample.h"
-#include "decode/TimeMarkState.h"
-#include "output/SampleStageState.h"
-#include "run/RunParameters.h"
+#include "busformat/RecordLayout.h"
+#include "state/Headers.h"
+#include "state/RunClock.h"
+#include "state/RunStatistics.h"
+#include "state/NavSample.h"
+#include "state/TimeMarkState.h"
+#include "state/SampleStageState.h"
+#include "state/RunParameters.h"
 
 namespace vantrix {
 

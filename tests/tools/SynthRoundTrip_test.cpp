@@ -10,7 +10,7 @@
 
 #include "synth/DetMath.h"
 #include "synth/Generator.h"
-#include "tools/synth_recording.h"
+#include "tools/SynthRecording.h"
 
 namespace vantrix::synth {
 namespace {
