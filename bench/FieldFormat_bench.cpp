@@ -98,7 +98,7 @@ void formatFixedRoute(benchmark::State& state, Field f) { fixedField<OurFormatte
 void toCharsRoute(benchmark::State& state, Field f) { fixedField<ToCharsFormatter>(state, f); }
 void snprintfRoute(benchmark::State& state, Field f) { fixedField<SnprintfFormatter>(state, f); }
 
-#define VANTRIX_FIELD_BENCHMARKS(name, field)      \
+#define VANTRIX_FIELD_BENCHMARKS(name, field)       \
   BENCHMARK_CAPTURE(formatFixedRoute, name, field); \
   BENCHMARK_CAPTURE(toCharsRoute, name, field);     \
   BENCHMARK_CAPTURE(snprintfRoute, name, field)
@@ -119,17 +119,17 @@ struct CoordinateSamples {
 };
 
 const vantrix::LineLayout& coordinatesLine() {
-  static const vantrix::LineLayout layout = vantrix::LineLayout::parse(
-      R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
+  static const vantrix::LineLayout layout =
+      vantrix::LineLayout::parse(R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
   return layout;
 }
 
 void writeCoordinates(vantrix::TextSink& sink, const CoordinateSamples& s, std::size_t i) {
   const std::size_t k = i & (kValues - 1);
   const std::size_t j = (i + 1) & (kValues - 1);
-  vantrix::writeLayout(sink, coordinatesLine(),
-                       {s.thr[k], s.lat[k], s.lon[k], s.h[k], s.angle[k] / 4.0, s.angle[j] / 2.0,
-                        s.angle[k] + 180.0, s.h[j]});
+  vantrix::writeLayout(
+      sink, coordinatesLine(),
+      {s.thr[k], s.lat[k], s.lon[k], s.h[k], s.angle[k] / 4.0, s.angle[j] / 2.0, s.angle[k] + 180.0, s.h[j]});
 }
 
 // Into a file sink on /dev/null: formatting plus the sink's buffered writes.

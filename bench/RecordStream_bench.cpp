@@ -31,8 +31,8 @@
 #include "output/RunOutputs.h"
 #include "run/Run.h"
 #include "state/RunState.h"
-#include "text/TextSink.h"
 #include "synth/Generator.h"
+#include "text/TextSink.h"
 
 namespace {
 
@@ -160,7 +160,8 @@ void PassOver(benchmark::State& state) {
   for (auto _ : state) {
     Walk w(recording, true);
     TextSink console = TextSink::file(devNull(), "console");
-    while (w.reader->nextMessageToDispatch(*w.run, console)) w.reader->skipWords(w.run->message.payloadWords());
+    while (w.reader->nextMessageToDispatch(*w.run, console))
+      w.reader->skipWords(w.run->message.payloadWords());
     messages = w.run->stats.messageCount - kListedMessages;
   }
   report(state, recording, messages);

@@ -2,8 +2,8 @@
 // "vantrix.vel" and "test.vel" with snprintf instead of the field formatter.
 //
 // It reads the same dialog from standard input and walks the recording with the program's own
-// record stream and decoders (BusLogReader, decodeTimeMark, decodeNavigation, linked from
-// the program's libraries). Only the sample stage is its own: the same steps as processSample (sample time,
+// record stream and decoders (BusLogReader, decodeTimeMark, decodeNavigation, linked from the
+// program's libraries). Only the sample stage is its own: the same steps as processSample (sample time,
 // height integration, averaging, decimation, start and stop), with each file line composed field
 // by field by snprintf("%*.*f"), plus the few checks that make snprintf's text follow the field
 // rules (a field too narrow is all "*", a value that rounds to zero has no sign, the "0" before
@@ -14,8 +14,8 @@
 //
 // Usage, in the directory where the files are to go:  snprintf_baseline < dialog
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -24,9 +24,9 @@
 #include <variant>
 #include <vector>
 
+#include "busformat/Scales.h"
 #include "buslog/BusLogReader.h"
 #include "decode/Navigation.h"
-#include "busformat/Scales.h"
 #include "decode/TimeMark.h"
 #include "run/Dialog.h"
 #include "state/RunState.h"
@@ -57,7 +57,8 @@ class LineFile {
   void fixed(int width, int decimals, double value) {
     const auto w = static_cast<std::size_t>(width);
     if (!std::isfinite(value)) {  // left-aligned "NaN" or "Inf" (not met in a sound run)
-      const std::string text = std::string(std::signbit(value) ? "-" : "") + (std::isnan(value) ? "NaN" : "Inf");
+      const std::string text =
+          std::string(std::signbit(value) ? "-" : "") + (std::isnan(value) ? "NaN" : "Inf");
       if (text.size() > w) return stars(w);
       line_.append(text).append(w - text.size(), ' ');
       return;

@@ -1,4 +1,5 @@
-// libFuzzer target: a whole run in memory over an arbitrary recording, its run parameters taken from the first bytes.
+// libFuzzer target: a whole run in memory over an arbitrary recording, its run parameters taken
+// from the first bytes.
 #include <cstddef>
 #include <cstdint>
 

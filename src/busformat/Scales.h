@@ -4,14 +4,14 @@
 
 namespace vantrix::scale {
 
-inline constexpr double kTimeTagStep = 2.097152 / 32767;                        // s per tag step
-inline constexpr double kVelocityStep = 2496.921630859375 / 2147483647;         // m/s
-inline constexpr double kAngleStep = 180.0 / 32767;                             // degrees
-inline constexpr double kAccelerationStep = 312.1060598573089 / 32767;          // m/s^2
+inline constexpr double kTimeTagStep = 2.097152 / 32767;                 // s per tag step
+inline constexpr double kVelocityStep = 2496.921630859375 / 2147483647;  // m/s
+inline constexpr double kAngleStep = 180.0 / 32767;                      // degrees
+inline constexpr double kAccelerationStep = 312.1060598573089 / 32767;   // m/s^2
 inline constexpr double kSineOfLatitudeStep = 2.0 / 2147483647;
-inline constexpr double kLongitudeStep = 180.0 / 2147483647;                    // degrees
-inline constexpr double kHeightStep = 1.2192000150680542;                       // m: single-precision 1.2192
-inline constexpr double kGpsTimeStep = 131072.0 / 2147483647;                   // s
+inline constexpr double kLongitudeStep = 180.0 / 2147483647;   // degrees
+inline constexpr double kHeightStep = 1.2192000150680542;      // m: single-precision 1.2192
+inline constexpr double kGpsTimeStep = 131072.0 / 2147483647;  // s
 
 inline constexpr double kRolloverPeriod = 4.194368;                // s added per wrap of the tag
 inline constexpr double kPeriodsPerSecond = 0.23841494117826573;   // 1/4.194368

@@ -18,14 +18,10 @@ struct StoredWord {
 };
 
 // Little-endian value of a header word, as an unsigned 16-bit number.
-constexpr std::uint16_t littleEndian(StoredWord w) {
-  return static_cast<std::uint16_t>(w.b1 | (w.b2 << 8));
-}
+constexpr std::uint16_t littleEndian(StoredWord w) { return static_cast<std::uint16_t>(w.b1 | (w.b2 << 8)); }
 
 // Little-endian value of a header word read as signed (two's complement).
-constexpr std::int16_t littleEndianSigned(StoredWord w) {
-  return static_cast<std::int16_t>(littleEndian(w));
-}
+constexpr std::int16_t littleEndianSigned(StoredWord w) { return static_cast<std::int16_t>(littleEndian(w)); }
 
 // Big-endian payload value read as signed: -32768 to 32767.
 constexpr std::int16_t iswap(StoredWord w) {

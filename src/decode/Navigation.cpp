@@ -1,7 +1,7 @@
 #include "decode/Navigation.h"
 
-#include "decode/PayloadRead.h"
 #include "busformat/Scales.h"
+#include "decode/PayloadRead.h"
 #include "state/RunState.h"
 
 namespace vantrix {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "buslog/BusLogReader.h"
 #include "busformat/RecordLayout.h"
+#include "buslog/BusLogReader.h"
 
 namespace vantrix {
 

@@ -1,10 +1,10 @@
 #include "decode/TimeMark.h"
 
-#include "decode/PayloadRead.h"
 #include "busformat/Scales.h"
-#include "text/LineLayout.h"
-#include "state/RunState.h"
 #include "busformat/Truncate.h"
+#include "decode/PayloadRead.h"
+#include "state/RunState.h"
+#include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {

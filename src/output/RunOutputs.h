@@ -8,8 +8,8 @@ namespace vantrix {
 
 struct RunOutputs {
   TextSink& console;
-  TextSink& coordinates;         // "vantrix.coo"
-  TextSink* velocity = nullptr;  // "vantrix.vel"
+  TextSink& coordinates;             // "vantrix.coo"
+  TextSink* velocity = nullptr;      // "vantrix.vel"
   TextSink* verticalTest = nullptr;  // "test.vel"
 };
 

@@ -19,8 +19,7 @@ std::optional<std::int8_t> parseSubaddress(std::string_view s) {
   if (s.empty()) return std::nullopt;
   long value = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || value < -128 || value > 127)
-    return std::nullopt;
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || value < -128 || value > 127) return std::nullopt;
   return static_cast<std::int8_t>(value);
 }
 
@@ -49,8 +48,7 @@ std::optional<double> parseTime(std::string_view s) {
   const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
   double value = 0.0;
   const auto r = std::from_chars(begin, text.data() + text.size(), value);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value))
-    return std::nullopt;
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -155,12 +153,10 @@ std::variant<RunSetup, DialogError> readDialog(const LineSource& nextLine) {
   if (!nextLine(first)) return DialogError{"the input ended before the recording's name"};
   setup.recordingName = first.substr(0, kRecordingNameLength);
   setup.recordingName.resize(kRecordingNameLength, ' ');
-  if (setup.fileName().find_first_not_of(" \t") == std::string::npos)
-    return DialogError{"no recording name"};
+  if (setup.fileName().find_first_not_of(" \t") == std::string::npos) return DialogError{"no recording name"};
 
-  static constexpr const char* kFieldNames[5] = {"the subaddress", "the output interval",
-                                                 "the start time", "the stop time",
-                                                 "the velocity flag"};
+  static constexpr const char* kFieldNames[5] = {"the subaddress", "the output interval", "the start time",
+                                                 "the stop time", "the velocity flag"};
   RunParameters& p = setup.parameters;
   ListReader list(nextLine);
   for (int field = 0; field < 5; ++field) {
@@ -172,7 +168,9 @@ std::variant<RunSetup, DialogError> readDialog(const LineSource& nextLine) {
     switch (field) {
       case 0: {
         const auto v = parseSubaddress(t.text);
-        if (!v) return DialogError{"the subaddress must be a whole number from -128 to 127, not \"" + t.text + "\""};
+        if (!v)
+          return DialogError{"the subaddress must be a whole number from -128 to 127, not \"" + t.text +
+                             "\""};
         p.wantedSubaddress = *v;
         break;
       }
@@ -180,7 +178,8 @@ std::variant<RunSetup, DialogError> readDialog(const LineSource& nextLine) {
       case 2:
       case 3: {
         const auto v = parseTime(t.text);
-        if (!v) return DialogError{std::string(kFieldNames[field]) + " must be a number, not \"" + t.text + "\""};
+        if (!v)
+          return DialogError{std::string(kFieldNames[field]) + " must be a number, not \"" + t.text + "\""};
         (field == 1 ? p.outputInterval : field == 2 ? p.startTime : p.stopTime) = *v;
         break;
       }

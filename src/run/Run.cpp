@@ -10,9 +10,9 @@
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
 #include "output/SampleStage.h"
-#include "text/LineLayout.h"
 #include "run/RunFiles.h"
 #include "state/RunState.h"
+#include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
@@ -43,8 +43,7 @@ void writeBanner(TextSink& console, const RunSetup& setup) {
   static const LineLayout parameters =
       LineLayout::parse(R"(" data output at:", F5.2, " sec, EGI file: ", A36)");
   writeLayout(console, title, {});
-  writeLayout(console, parameters,
-              {setup.parameters.outputInterval, std::string_view(setup.recordingName)});
+  writeLayout(console, parameters, {setup.parameters.outputInterval, std::string_view(setup.recordingName)});
 }
 
 void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out) {
@@ -115,8 +114,7 @@ int runProgram(const LineSource& input, TextSink& console, std::FILE* errors) {
     if (verticalTest) verticalTest->close();
     writeSummary(*run, console);
     console.flush();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-      throw OutputFailure(console.name(), "write failed");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw OutputFailure(console.name(), "write failed");
   } catch (const OutputFailure& failure) {
     // The lines written before a file failed still reach standard output; no summary follows.
     if (failure.file() != console.name()) flushConsoleBeforeFailure(console, errors);

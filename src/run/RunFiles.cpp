@@ -10,7 +10,9 @@ namespace {
 
 std::string systemReason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
-FileHandle open(const std::string& name, const char* mode) { return FileHandle(std::fopen(name.c_str(), mode)); }
+FileHandle open(const std::string& name, const char* mode) {
+  return FileHandle(std::fopen(name.c_str(), mode));
+}
 
 }  // namespace
 

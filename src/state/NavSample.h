@@ -8,12 +8,12 @@
 namespace vantrix {
 
 struct NavSample {
-  double tag = 0.0;      // s
-  double prevTag = 0.0;  // s: tag of the navigation message before
+  double tag = 0.0;             // s
+  double prevTag = 0.0;         // s: tag of the navigation message before
   double sineOfLatitude = 0.0;  // as decoded: the word value times its step
-  double lon = 0.0;      // degrees
-  double h = 0.0;        // m
-  double roll = 0.0;     // degrees
+  double lon = 0.0;             // degrees
+  double h = 0.0;               // m
+  double roll = 0.0;            // degrees
   double pitch = 0.0;
   double hdg = 0.0;
   double vel1 = 0.0;  // m/s

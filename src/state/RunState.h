@@ -3,12 +3,12 @@
 
 #include "busformat/RecordLayout.h"
 #include "state/Headers.h"
-#include "state/RunClock.h"
-#include "state/RunStatistics.h"
 #include "state/NavSample.h"
-#include "state/TimeMarkState.h"
-#include "state/SampleStageState.h"
+#include "state/RunClock.h"
 #include "state/RunParameters.h"
+#include "state/RunStatistics.h"
+#include "state/SampleStageState.h"
+#include "state/TimeMarkState.h"
 
 namespace vantrix {
 

@@ -51,8 +51,7 @@ void fillStars(char* out, int width) { std::memset(out, '*', static_cast<std::si
 
 // Composes the field from the rounded magnitude given as a digit string: `digits` holds the
 // magnitude times 10^decimals without leading zeros ("" or "0" for zero is not passed here).
-void composeFixed(char* out, int width, int decimals, bool negative, const char* digits,
-                  int count) {
+void composeFixed(char* out, int width, int decimals, bool negative, const char* digits, int count) {
   const int intDigits = count > decimals ? count - decimals : 0;
   const int fracFromDigits = count < decimals ? count : decimals;
   int length = intDigits + 1 + decimals + (negative ? 1 : 0);
@@ -83,9 +82,7 @@ void composeFixed(char* out, int width, int decimals, bool negative, const char*
 
 // Zero of either sign, and any value that rounds to zero: no sign, "0" before the point when
 // there is room for it.
-void composeZero(char* out, int width, int decimals) {
-  composeFixed(out, width, decimals, false, "", 0);
-}
+void composeZero(char* out, int width, int decimals) { composeFixed(out, width, decimals, false, "", 0); }
 
 // NaN and infinity: left-aligned text, "-" when the sign bit is set, all "*" when too narrow.
 void composeSpecial(char* out, int width, double value) {

@@ -145,16 +145,13 @@ void writeLayout(TextSink& sink, const LineLayout& layout, std::span<const Field
           std::memcpy(line + pos, item.literal.data(), item.literal.size());
           advanceTo(pos + item.literal.size());
           continue;
-        case LineLayout::ItemKind::Skip:
-          pos += item.width;
-          continue;
+        case LineLayout::ItemKind::Skip: pos += item.width; continue;
         case LineLayout::ItemKind::NewLine:
           sink.finishLine(highest);
           line = sink.beginLine(room);
           pos = highest = 0;
           continue;
-        default:
-          break;
+        default: break;
       }
       if (next == values.size()) {  // a data field with no value left: the output stops here
         sink.finishLine(highest);
@@ -182,8 +179,7 @@ void writeLayout(TextSink& sink, const LineLayout& layout, std::span<const Field
           std::memcpy(out, v.text.data(), v.text.size());
           advanceTo(pos + v.text.size());
           break;
-        default:
-          break;
+        default: break;
       }
     }
     // End of the layout: with values left, the layout starts again on a new line.
@@ -223,4 +219,3 @@ void writeList(TextSink& sink, std::span<const FieldValue> items) {
 }
 
 }  // namespace vantrix
-

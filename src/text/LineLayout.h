@@ -61,8 +61,7 @@ class LineLayout {
 
 // Writes the values through the layout as one or more complete lines.
 void writeLayout(TextSink& sink, const LineLayout& layout, std::span<const FieldValue> values);
-inline void writeLayout(TextSink& sink, const LineLayout& layout,
-                        std::initializer_list<FieldValue> values) {
+inline void writeLayout(TextSink& sink, const LineLayout& layout, std::initializer_list<FieldValue> values) {
   writeLayout(sink, layout, std::span<const FieldValue>(values.begin(), values.size()));
 }
 

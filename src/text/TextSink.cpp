@@ -10,7 +10,7 @@ constexpr std::size_t kBufferSize = 1 << 18;
 // A memory sink has no system calls to save by buffering: a small buffer will do, so that tests
 // and fuzz inputs that make many sinks do not pay for large ones.
 constexpr std::size_t kMemoryBufferSize = 1 << 12;
-}
+}  // namespace
 
 TextSink::TextSink(std::FILE* file, std::string name, LineEnd end, bool keepInMemory)
     : file_(file),

@@ -272,8 +272,9 @@ class ValueSource {
 
   // (k + 0.5) / 10^d and its neighbours: the doubles nearest to a halfway point.
   double nearHalfway(Field f) {
-    const int digits = 1 + static_cast<int>(below(static_cast<std::uint64_t>(
-                               std::min(15, integerDigitsRoom(f) + f.decimals))));
+    const int digits =
+        1 +
+        static_cast<int>(below(static_cast<std::uint64_t>(std::min(15, integerDigitsRoom(f) + f.decimals))));
     const auto k = static_cast<double>(below(static_cast<std::uint64_t>(pow10(digits))));
     return jitter((k + 0.5) / pow10(f.decimals));
   }
@@ -336,8 +337,7 @@ TEST(FixedFieldRandom, OracleAgreesWithHandWorkedCases) {
   EXPECT_EQ(oracleFixed({20, 18}, 0.1), "0.100000000000000000");
   EXPECT_EQ(oracleFixed({24, 1}, 1180591620717411303424.0), "1180591620717411000000.0");
   EXPECT_EQ(oracleFixed({20, 1}, 1234567890123457.5), "  1234567890123458.0");
-  EXPECT_EQ(oracleFixed({5, 1}, std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0)),
-            "-NaN ");
+  EXPECT_EQ(oracleFixed({5, 1}, std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0)), "-NaN ");
   EXPECT_EQ(exactExpansion(0x1p-1074).digits.substr(0, 10), "4940656458");
   EXPECT_EQ(exactExpansion(0x1p-1074).exponent, -324);
   EXPECT_EQ(exactExpansion(0x1p70).digits, "1180591620717411303424");

@@ -105,8 +105,8 @@ TEST(LineLayout, EachCallWritesCompleteLines) {
 }
 
 TEST(LineLayout, MalformedNotationIsRejected) {
-  for (const char* bad : {R"(" ", F5)", R"(" open)", R"(" ", Q5)", R"(" ", I0)", R"(" ", F3.4)",
-                          R"(" " I3)", R"(" ", 0I3)", R"(" ", X)"})
+  for (const char* bad : {R"(" ", F5)", R"(" open)", R"(" ", Q5)", R"(" ", I0)", R"(" ", F3.4)", R"(" " I3)",
+                          R"(" ", 0I3)", R"(" ", X)"})
     EXPECT_THROW(LineLayout::parse(bad), std::invalid_argument) << bad;
 }
 

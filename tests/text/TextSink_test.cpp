@@ -105,9 +105,8 @@ TEST(TextSink, FailedWriteWhileLinesAreStillComing) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
   TextSink sink = TextSink::file(full, "test.vel");
-  EXPECT_THROW(
-      for (int i = 0; i < 100000; ++i) writeLayout(sink, twoFields(), {i % 1000, 1.0}),
-      OutputFailure);
+  EXPECT_THROW(for (int i = 0; i < 100000; ++i) writeLayout(sink, twoFields(), {i % 1000, 1.0}),
+               OutputFailure);
   std::fclose(full);
 }
 

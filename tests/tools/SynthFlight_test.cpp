@@ -40,8 +40,8 @@ TEST_P(synthFlight, VelocitiesAndAccelerationsAreTheDerivativesOfTheMotion) {
     const NavTruth m = tr.at(t);
     const NavTruth b = tr.at(t + e);
     const double north = (b.latitudeDeg - a.latitudeDeg) * kRadPerDeg * kEarthRadius / (2 * e);
-    const double east = dm::wrapDegrees(b.longitudeDeg - a.longitudeDeg) * kRadPerDeg *
-                        kEarthRadius * std::cos(m.latitudeDeg * kRadPerDeg) / (2 * e);
+    const double east = dm::wrapDegrees(b.longitudeDeg - a.longitudeDeg) * kRadPerDeg * kEarthRadius *
+                        std::cos(m.latitudeDeg * kRadPerDeg) / (2 * e);
     // A sphere for the earth: good to well under a percent; the interpolation between the
     // points of the position integration adds a few mm/s where the speed starts to change.
     ASSERT_NEAR(north, m.velNorth, 0.01 * m.groundSpeed + 5e-3) << "t=" << t;
@@ -55,8 +55,7 @@ TEST_P(synthFlight, VelocitiesAndAccelerationsAreTheDerivativesOfTheMotion) {
     ASSERT_NEAR(m.sinLatitude, std::sin(m.latitudeDeg * kRadPerDeg), 1e-15);
     // The track is the direction of the ground velocity.
     if (m.groundSpeed > 1) {
-      ASSERT_NEAR(dm::wrapDegrees(std::atan2(m.velEast, m.velNorth) / kRadPerDeg - m.trackDeg), 0.0,
-                  1e-9);
+      ASSERT_NEAR(dm::wrapDegrees(std::atan2(m.velEast, m.velNorth) / kRadPerDeg - m.trackDeg), 0.0, 1e-9);
     }
   }
 }
@@ -132,12 +131,8 @@ TEST(synthDeterministicMath, AgreesWithTheLibraryFunctions) {
     ASSERT_NEAR(dm::atan(y), std::atan(y), 4e-16) << y;
     ASSERT_NEAR(dm::atan2(x, y - 3), std::atan2(x, y - 3), 1e-15) << x;
   }
-  for (const auto& [y, x] : {std::pair{0.0, 1.0},
-                             {1.0, 0.0},
-                             {0.0, -1.0},
-                             {-1.0, 0.0},
-                             {-1e-300, -1.0},
-                             {1.0, -1e-300}}) {
+  for (const auto& [y, x] :
+       {std::pair{0.0, 1.0}, {1.0, 0.0}, {0.0, -1.0}, {-1.0, 0.0}, {-1e-300, -1.0}, {1.0, -1e-300}}) {
     EXPECT_NEAR(dm::atan2(y, x), std::atan2(y, x), 1e-15) << y << "," << x;
   }
   EXPECT_EQ(dm::wrapDegrees(180.0), 180.0);

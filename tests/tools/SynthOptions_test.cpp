@@ -29,10 +29,10 @@ std::vector<std::uint8_t> generate(std::vector<std::string> args) {
 }
 
 TEST(synthCommandLine, ReadsValuesInBothForms) {
-  const Options o = parsed({"--duration=90.5", "--seed", "42", "--start-date", "2023-12-31",
-                            "--start-time", "23:59:30.5", "--size", "3MiB", "--gps-outage", "10:5",
-                            "--gps-outage=40:2.5", "--origin", "-33.9,151.2,6",
-                            "--no-other-traffic", "--truncate-last", "--nav29-rate", "0"});
+  const Options o =
+      parsed({"--duration=90.5", "--seed", "42", "--start-date", "2023-12-31", "--start-time", "23:59:30.5",
+              "--size", "3MiB", "--gps-outage", "10:5", "--gps-outage=40:2.5", "--origin", "-33.9,151.2,6",
+              "--no-other-traffic", "--truncate-last", "--nav29-rate", "0"});
   EXPECT_EQ(o.duration, 90.5);
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.startDate, (CivilDate{2023, 12, 31}));
@@ -85,8 +85,8 @@ TEST(synthDeterminism, SameOptionsSameBytesOtherSeedOtherBytes) {
 
 TEST(synthDeterminism, TheProgramWritesWhatTheLibraryGenerates) {
   const std::string path = ::testing::TempDir() + "synth_program_output.bus";
-  const std::string command = std::string(VANTRIX_SYNTH_BINARY) +
-                              " --duration 20 --seed 3 --odd-length -o " + path + " 2>/dev/null";
+  const std::string command =
+      std::string(VANTRIX_SYNTH_BINARY) + " --duration 20 --seed 3 --odd-length -o " + path + " 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
@@ -153,8 +153,8 @@ const FaultCase kFaults[] = {
      [](const auto&, const Walk& w) {
        EXPECT_FALSE(w.records.back().complete());
        EXPECT_FALSE(w.records.back().payload.empty());
-       EXPECT_TRUE(std::all_of(w.records.begin(), w.records.end() - 1,
-                               [](const Record& r) { return r.complete(); }));
+       EXPECT_TRUE(
+           std::all_of(w.records.begin(), w.records.end() - 1, [](const Record& r) { return r.complete(); }));
      }},
     {"garbage",
      {"--garbage", "40"},
@@ -213,9 +213,8 @@ const FaultCase kFaults[] = {
        }
        EXPECT_TRUE(before && after);
        // The unit goes on inertially meanwhile: mode 4, growing figures of merit.
-       EXPECT_TRUE(any(w, [](const Record& r) {
-         return testing::isNav(r) && testing::decodeNav(r).mode == 4;
-       }));
+       EXPECT_TRUE(
+           any(w, [](const Record& r) { return testing::isNav(r) && testing::decodeNav(r).mode == 4; }));
      }},
     {"nav_dropout",
      {"--nav-dropout", "30:2", "--pc-offset", "0", "--start-time", "10:00:00"},
@@ -257,8 +256,7 @@ const FaultCase kFaults[] = {
            if (r.subaddress != sub) continue;
            const int tag = testing::decodeNav(r).tag;
            if (prevTag >= 0) {
-             EXPECT_NEAR(((tag - prevTag + 65536) % 65536) * testing::kTagStep, period,
-                         testing::kTagStep);
+             EXPECT_NEAR(((tag - prevTag + 65536) % 65536) * testing::kTagStep, period, testing::kTagStep);
            }
            prevTag = tag;
          }

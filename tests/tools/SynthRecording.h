@@ -32,9 +32,7 @@ struct Record {
   int wordCount = 0;                // the stored byte, unsigned
   std::vector<StoredWord> payload;  // shorter than wordCount when the recording ends inside it
 
-  double pcSecondsOfDay() const {
-    return hour * 3600.0 + minute * 60.0 + second + millisecond * 0.001;
-  }
+  double pcSecondsOfDay() const { return hour * 3600.0 + minute * 60.0 + second + millisecond * 0.001; }
   bool complete() const { return static_cast<int>(payload.size()) == wordCount; }
 };
 
@@ -93,9 +91,7 @@ inline Walk walk(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Payload word n (1-based).
-inline StoredWord word(const Record& r, int n) {
-  return r.payload.at(static_cast<std::size_t>(n - 1));
-}
+inline StoredWord word(const Record& r, int n) { return r.payload.at(static_cast<std::size_t>(n - 1)); }
 
 struct Nav {
   int mode = 0, tag = 0, fom = 0, status = 0;

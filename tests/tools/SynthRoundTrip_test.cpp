@@ -52,30 +52,30 @@ TEST_P(synthRoundTrip, NavigationMessagesDecodeToTheSimulatedFlight) {
   const auto placed = testing::placeNavigation(w);
 
   const std::vector<Field> fields = {
-      {"lon", [](const auto& n) { return n.lon; }, [](const auto& t) { return t.longitudeDeg; },
-       kLonStep / 2, true},
+      {"lon", [](const auto& n) { return n.lon; }, [](const auto& t) { return t.longitudeDeg; }, kLonStep / 2,
+       true},
       {"height", [](const auto& n) { return n.height; }, [](const auto& t) { return t.height; },
        kHeightStep / 2, false},
-      {"roll", [](const auto& n) { return n.roll; }, [](const auto& t) { return t.rollDeg; },
-       kAngleStep / 2, true},
+      {"roll", [](const auto& n) { return n.roll; }, [](const auto& t) { return t.rollDeg; }, kAngleStep / 2,
+       true},
       {"pitch", [](const auto& n) { return n.pitch; }, [](const auto& t) { return t.pitchDeg; },
        kAngleStep / 2, true},
-      {"heading", [](const auto& n) { return n.heading; },
-       [](const auto& t) { return t.headingDeg; }, kAngleStep / 2, true},
+      {"heading", [](const auto& n) { return n.heading; }, [](const auto& t) { return t.headingDeg; },
+       kAngleStep / 2, true},
       {"track", [](const auto& n) { return n.track; }, [](const auto& t) { return t.trackDeg; },
        kAngleStep / 2, true},
-      {"velNorth", [](const auto& n) { return n.velNorth; },
-       [](const auto& t) { return t.velNorth; }, kVelStep / 2, false},
+      {"velNorth", [](const auto& n) { return n.velNorth; }, [](const auto& t) { return t.velNorth; },
+       kVelStep / 2, false},
       {"velEast", [](const auto& n) { return n.velEast; }, [](const auto& t) { return t.velEast; },
        kVelStep / 2, false},
-      {"velUp", [](const auto& n) { return n.velUp; }, [](const auto& t) { return t.velUp; },
-       kVelStep / 2, false},
-      {"accNorth", [](const auto& n) { return n.accNorth; },
-       [](const auto& t) { return t.accNorth; }, kAccStep / 2, false},
+      {"velUp", [](const auto& n) { return n.velUp; }, [](const auto& t) { return t.velUp; }, kVelStep / 2,
+       false},
+      {"accNorth", [](const auto& n) { return n.accNorth; }, [](const auto& t) { return t.accNorth; },
+       kAccStep / 2, false},
       {"accEast", [](const auto& n) { return n.accEast; }, [](const auto& t) { return t.accEast; },
        kAccStep / 2, false},
-      {"accUp", [](const auto& n) { return n.accUp; }, [](const auto& t) { return t.accUp; },
-       kAccStep / 2, false},
+      {"accUp", [](const auto& n) { return n.accUp; }, [](const auto& t) { return t.accUp; }, kAccStep / 2,
+       false},
   };
 
   const double window = 2 * kTagStep;
@@ -96,8 +96,8 @@ TEST_P(synthRoundTrip, NavigationMessagesDecodeToTheSimulatedFlight) {
       ASSERT_LE(d, std::max({0.0, dEarly, dLate}) + tol) << f.name << " at t=" << t;
     }
     // Latitude comes through its sine: half a step of the sine in degrees of latitude.
-    const double latTol = kSinLatStep / 2 / std::cos(mid.latitudeDeg / testing::kDegPerRad) *
-                          testing::kDegPerRad * 1.0001;
+    const double latTol =
+        kSinLatStep / 2 / std::cos(mid.latitudeDeg / testing::kDegPerRad) * testing::kDegPerRad * 1.0001;
     ASSERT_GE(p.nav.lat, std::min({mid.latitudeDeg, early.latitudeDeg, late.latitudeDeg}) - latTol)
         << "lat at t=" << t;
     ASSERT_LE(p.nav.lat, std::max({mid.latitudeDeg, early.latitudeDeg, late.latitudeDeg}) + latTol)

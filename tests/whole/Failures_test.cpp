@@ -17,12 +17,12 @@
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
-#include "run/RunFiles.h"
 #include "run/Run.h"
+#include "run/RunFiles.h"
 #include "state/RunState.h"
-#include "text/TextSink.h"
 #include "support/RecordingBuilder.h"
 #include "support/WholeRun.h"
+#include "text/TextSink.h"
 
 namespace vantrix::testing {
 namespace {
@@ -40,7 +40,8 @@ std::map<std::string, FileState> snapshot(const ScratchDir& dir) {
   std::map<std::string, FileState> files;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
-    files[name] = {entry.is_regular_file() ? dir.read(name) : "<not a file>", fs::last_write_time(entry.path())};
+    files[name] = {entry.is_regular_file() ? dir.read(name) : "<not a file>",
+                   fs::last_write_time(entry.path())};
   }
   return files;
 }
