@@ -1,8 +1,8 @@
 #include "runfiles/RunFileReader.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "runfiles/LineParse.h"
 
@@ -14,9 +14,14 @@ RunFileError::RunFileError(const std::string& file, std::size_t line, const std:
       file_(file),
       line_(line) {}
 
-RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout,
-                             std::size_t blockSize)
-    : path_(path), layout_(layout), block_(blockSize), fields_(layout.fieldCount()) {
+RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout, std::size_t blockSize)
+    : RunFileReader(path, blockSize) {
+  layout_ = &layout;
+  fields_.resize(layout.fieldCount());
+}
+
+RunFileReader::RunFileReader(const std::string& path, std::size_t blockSize)
+    : path_(path), layout_(nullptr), block_(blockSize) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) throw RunFileError(path, 0, std::strerror(errno));
   struct stat info {};
@@ -43,8 +48,7 @@ bool RunFileReader::fill() {
   }
   std::size_t got = std::fread(block_.data() + end_, 1, block_.size() - end_, file_);
   if (got == 0) {
-    if (std::ferror(file_)) throw RunFileError(path_, 0, std::string("read failed: ") +
-                                                             std::strerror(errno));
+    if (std::ferror(file_)) throw RunFileError(path_, 0, std::string("read failed: ") + std::strerror(errno));
     atEnd_ = true;
     return false;
   }
@@ -52,11 +56,10 @@ bool RunFileReader::fill() {
   return true;
 }
 
-bool RunFileReader::next(RunLine& line) {
+bool RunFileReader::nextText(RunLine& line) {
   const char* newline = nullptr;
   while (true) {
-    newline = static_cast<const char*>(
-        std::memchr(block_.data() + begin_, '\n', end_ - begin_));
+    newline = static_cast<const char*>(std::memchr(block_.data() + begin_, '\n', end_ - begin_));
     if (newline != nullptr) break;
     std::size_t searched = end_ - begin_;
     if (!fill()) {
@@ -72,15 +75,21 @@ bool RunFileReader::next(RunLine& line) {
   std::size_t length = static_cast<std::size_t>(newline - start);
   begin_ += length + 1;
   ++lineNumber_;
-  if (length == 0 || start[length - 1] != '\r') {
-    throw RunFileError(path_, lineNumber_, "line does not end with CR LF");
-  }
-  std::string_view text(start, length - 1);
-  std::string why = parseLine(layout_, text, fields_.data());
-  if (!why.empty()) throw RunFileError(path_, lineNumber_, why);
+  line.crlf = length > 0 && start[length - 1] == '\r';
   line.number = lineNumber_;
-  line.text = text;
-  line.fields = fields_;
+  line.text = std::string_view(start, line.crlf ? length - 1 : length);
+  line.fields = {};
+  return true;
+}
+
+bool RunFileReader::next(RunLine& line) {
+  if (!nextText(line)) return false;
+  if (!line.crlf) throw RunFileError(path_, line.number, "line does not end with CR LF");
+  if (layout_ != nullptr) {
+    std::string why = parseLine(*layout_, line.text, fields_.data());
+    if (!why.empty()) throw RunFileError(path_, line.number, why);
+    line.fields = fields_;
+  }
   return true;
 }
 
