@@ -19,6 +19,11 @@ void LineStream::advance() {
   if (peeked_) {
     current_ = *peeked_;
     peeked_.reset();
+    if (peekSplit_) {
+      fields_.swap(peekFields_);  // both point into the reader's block, which has not moved
+      split_ = true;
+      peekSplit_ = false;
+    }
     return;
   }
   atEnd_ = !reader_.nextText(current_);
@@ -49,7 +54,10 @@ std::optional<double> LineStream::peekTime() {
     peeked_ = next;
     linesRead_ = next.number;
   }
-  split(*peeked_, peekFields_);
+  if (!peekSplit_) {
+    split(*peeked_, peekFields_);
+    peekSplit_ = true;
+  }
   if (peekFields_[0].state != runfiles::FieldState::Number) return std::nullopt;
   return peekFields_[0].value;
 }

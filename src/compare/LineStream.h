@@ -46,6 +46,7 @@ class LineStream {
   std::string held_;
   std::optional<runfiles::RunLine> peeked_;
   std::vector<runfiles::FieldText> peekFields_;
+  bool peekSplit_ = false;
 };
 
 }  // namespace vantrix::compare

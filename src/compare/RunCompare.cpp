@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "compare/CompareError.h"
 #include "compare/RunFileCompare.h"
@@ -80,6 +81,9 @@ RunComparison compareFolders(const std::string& oldDir, const std::string& newDi
                              const Tolerances& tolerances) {
   RunComparison result{oldDir, newDir, {}};
   bool anyRunFile = false;
+  // The three files are compared side by side, one thread each: they share nothing, and a
+  // comparison that has to look into every line is bound by splitting lines, not by reading.
+  std::vector<std::future<FileComparison>> comparisons;
   for (runfiles::RunFile f : kRunFiles) {
     const runfiles::RunFileLayout& layout = runfiles::runFileLayout(f);
     std::string name(layout.fileName);
@@ -88,18 +92,27 @@ RunComparison compareFolders(const std::string& oldDir, const std::string& newDi
     bool inOld = isPresent(oldPath), inNew = isPresent(newPath);
     anyRunFile = anyRunFile || inOld || inNew;
     if (inOld && inNew) {
-      result.files.push_back(compareRunFile(layout, oldPath, newPath, tolerances));
-    } else if (inOld || inNew) {
-      result.files.push_back(presentInOne(name, oldPath, newPath, inOld, Verdict::Differs));
+      comparisons.push_back(std::async(std::launch::async, [&layout, oldPath, newPath, &tolerances] {
+        return compareRunFile(layout, oldPath, newPath, tolerances);
+      }));
+      continue;
+    }
+    std::promise<FileComparison> done;
+    if (inOld || inNew) {
+      done.set_value(presentInOne(name, oldPath, newPath, inOld, Verdict::Differs));
     } else {
       FileComparison absent;
       absent.name = name;
       absent.oldPath = oldPath;
       absent.newPath = newPath;
       absent.verdict = Verdict::AbsentInBoth;
-      result.files.push_back(std::move(absent));
+      done.set_value(std::move(absent));
     }
+    comparisons.push_back(done.get_future());
   }
+  // Waits for all before the first trouble in file order is passed on.
+  for (auto& comparison : comparisons) comparison.wait();
+  for (auto& comparison : comparisons) result.files.push_back(comparison.get());
   if (!anyRunFile) {
     throw CompareError("neither " + oldDir + " nor " + newDir +
                        " holds vantrix.coo, vantrix.vel or test.vel");

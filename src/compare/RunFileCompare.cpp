@@ -147,7 +147,9 @@ class RunFileComparer {
       row_[f] = kNaN;
       if (a[f].raw == b[f].raw) continue;
       ColumnDifferences& column = out_.columns[f];
-      FieldPair here{oldLine.number, newLine.number, std::string(a[f].raw), std::string(b[f].raw)};
+      auto here = [&] {
+        return FieldPair{oldLine.number, newLine.number, std::string(a[f].raw), std::string(b[f].raw)};
+      };
       bool beyond = true;
       if (a[f].state == FieldState::Number && b[f].state == FieldState::Number) {
         double difference = b[f].value - a[f].value;
@@ -155,7 +157,7 @@ class RunFileComparer {
         row_[f] = difference;
         if (!column.largest || size > *column.largest) {
           column.largest = size;
-          column.largestAt = here;
+          column.largestAt = here();
         }
         if (column.tolerance && size <= *column.tolerance) {
           ++column.withinTolerance;
@@ -165,7 +167,7 @@ class RunFileComparer {
           ++column.differing;
         }
       } else {
-        if (column.notComparable++ == 0) column.firstNotComparable = here;
+        if (column.notComparable++ == 0) column.firstNotComparable = here();
       }
       if (beyond && !differs) {
         differs = true;
