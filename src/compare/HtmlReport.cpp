@@ -1,5 +1,6 @@
 #include "compare/HtmlReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -36,7 +37,11 @@ report::SeriesPanel differencePanel(const FileComparison& file, std::size_t colu
   report::SeriesPanel panel;
   panel.id = fileTag(file.name) + "-" + c.name;
   panel.title = file.name + ": " + c.label + (c.unit.empty() ? "" : " (" + c.unit + ")") + ", NEW minus OLD";
-  panel.yLabel = "difference" + (c.unit.empty() ? "" : " (" + c.unit + ")");
+  // In steps of the field's last digit: the differences of printed values are whole steps, and
+  // the axis shows 3 rather than 0.0000003.
+  std::string step = formatDifference(std::pow(10.0, -c.decimals), c.decimals);
+  double perStep = std::pow(10.0, c.decimals);
+  panel.yLabel = "steps of " + step + (c.unit.empty() ? "" : " " + c.unit);
   std::ostringstream note;
   note << c.differing << " lines differ";
   if (c.tolerance) note << ", " << c.withinTolerance << " within the tolerance " << *c.tolerance;
@@ -44,12 +49,12 @@ report::SeriesPanel differencePanel(const FileComparison& file, std::size_t colu
     note << ", " << c.notComparable << " with \"*\", NaN or Inf against a number (not drawn)";
   if (c.largest) note << "; largest difference " << formatDifference(*c.largest, c.decimals);
   panel.note = note.str();
-  report::PlotSeries series{c.label, c.unit, {}, false};
+  report::PlotSeries series{c.label + " difference", "steps of " + step, {}, false};
   const std::vector<double>& values = file.series.columns[column];
   for (std::size_t i = 0; i < file.series.x.size(); ++i) {
     if (std::isnan(values[i])) continue;
     panel.x.push_back(file.series.x[i]);
-    series.values.push_back(values[i]);
+    series.values.push_back(std::round(values[i] * perStep));
   }
   panel.series.push_back(std::move(series));
   return panel;
@@ -68,6 +73,13 @@ void addComparison(report::ReportPage& page, const RunComparison& comparison) {
             escapeHtml(text.str()) + "</pre>\n";
   }
   page.addSection(html);
+  double from = INFINITY, to = -INFINITY;
+  for (const FileComparison& file : comparison.files) {
+    if (file.series.x.empty()) continue;
+    from = std::min(from, file.series.x.front());
+    to = std::max(to, file.series.x.back());
+  }
+  if (from < to) page.setTimeSpan(from, to);  // every panel opens on all the differences
   for (const FileComparison& file : comparison.files) {
     if (file.series.columns.size() != file.columns.size()) continue;
     for (std::size_t c = 0; c < file.columns.size(); ++c) {
