@@ -90,20 +90,18 @@ std::string summaryValue(const runfiles::SummaryField& field) {
 void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& runDir) {
   const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
   std::string recording = console && console->recordingName ? *console->recordingName : "";
-  page.addFact("Recording: <b id=\"recording\">" +
-               escapeHtml(recording.empty() ? "unknown" : recording) + "</b>; run directory " +
-               escapeHtml(runDir));
+  page.addFact("Recording: <b id=\"recording\">" + escapeHtml(recording.empty() ? "unknown" : recording) +
+               "</b>; run directory " + escapeHtml(runDir));
   if (console && console->firstDay) {
     page.addFact("First day: <b id=\"first-day\">" + isoDate(*console->firstDay) + "</b>");
   } else {
     page.addFact("<span class=\"unknown\" id=\"first-day\">Date unknown</span> (" +
-                 std::string(console ? "no date line in the console" : "no console file") +
-                 ")");
+                 std::string(console ? "no date line in the console" : "no console file") + ")");
   }
   std::string window = "whole run";
   if (facts.fromH || facts.toH) {
-    window = "from " + (facts.fromH ? std::to_string(*facts.fromH) + " h" : std::string("start")) +
-             " to " + (facts.toH ? std::to_string(*facts.toH) + " h" : std::string("end"));
+    window = "from " + (facts.fromH ? std::to_string(*facts.fromH) + " h" : std::string("start")) + " to " +
+             (facts.toH ? std::to_string(*facts.toH) + " h" : std::string("end"));
   }
   page.addFact(escapeHtml(kTimeScale) + " Shown: " + escapeHtml(window) + ".");
 }
@@ -178,8 +176,7 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   std::error_code error;
   if (!fs::is_directory(options.runDir, error)) {
     throw ReportError("run directory " + options.runDir +
-                      (fs::exists(options.runDir, error) ? ": not a directory"
-                                                         : ": no such directory"));
+                      (fs::exists(options.runDir, error) ? ": not a directory" : ": no such directory"));
   }
   std::string outDir = options.outDir.value_or(options.runDir);
   fs::create_directories(outDir, error);
@@ -312,7 +309,8 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   // Everything is written: only now do the files take their names.
   for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->close();
   for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->rename();
-  for (const std::string& warning : facts.warnings) warnings << "vantrix-report: warning: " << warning << "\n";
+  for (const std::string& warning : facts.warnings)
+    warnings << "vantrix-report: warning: " << warning << "\n";
 }
 
 }  // namespace vantrix::report

@@ -15,7 +15,7 @@
 namespace vantrix::report {
 
 struct MergedRow {
-  const runfiles::RunLine* coo = nullptr;   // null when the row has no coordinates line
+  const runfiles::RunLine* coo = nullptr;  // null when the row has no coordinates line
   const runfiles::RunLine* vel = nullptr;
   const runfiles::RunLine* test = nullptr;
 };
@@ -23,8 +23,7 @@ struct MergedRow {
 class RunMerger {
  public:
   // `vel` and `test` may be null (files absent).
-  RunMerger(runfiles::RunFileReader* coo, runfiles::RunFileReader* vel,
-            runfiles::RunFileReader* test);
+  RunMerger(runfiles::RunFileReader* coo, runfiles::RunFileReader* vel, runfiles::RunFileReader* test);
 
   // The next row; its lines stay valid until the next call. False when all files are read.
   bool next(MergedRow& row);
@@ -36,8 +35,8 @@ class RunMerger {
   struct Source {
     runfiles::RunFileReader* reader = nullptr;
     runfiles::RunLine line;
-    bool has = false;       // `line` holds an unconsumed line
-    bool consumed = true;   // the line went into the previous row: read the next one first
+    bool has = false;      // `line` holds an unconsumed line
+    bool consumed = true;  // the line went into the previous row: read the next one first
   };
   void advance(Source& source);
 

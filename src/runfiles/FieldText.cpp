@@ -6,17 +6,14 @@
 namespace vantrix::runfiles {
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 bool allStars(std::string_view raw) {
   return !raw.empty() && raw.find_first_not_of('*') == std::string_view::npos;
 }
 
-bool blanksOnly(std::string_view rest) {
-  return rest.find_first_not_of(' ') == std::string_view::npos;
-}
+bool blanksOnly(std::string_view rest) { return rest.find_first_not_of(' ') == std::string_view::npos; }
 
 // "NaN", "-NaN", "Inf", "-Inf", left-aligned with blanks after them.
 bool parseNonFinite(std::string_view raw, FieldText& out) {
@@ -25,14 +22,13 @@ bool parseNonFinite(std::string_view raw, FieldText& out) {
   if (body.size() < 3 || !blanksOnly(body.substr(3))) return false;
   if (body.substr(0, 3) == "NaN") {
     out.state = FieldState::NotANumber;
-    out.value = negative ? -std::numeric_limits<double>::quiet_NaN()
-                         : std::numeric_limits<double>::quiet_NaN();
+    out.value =
+        negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
     return true;
   }
   if (body.substr(0, 3) == "Inf") {
     out.state = FieldState::Infinite;
-    out.value = negative ? -std::numeric_limits<double>::infinity()
-                         : std::numeric_limits<double>::infinity();
+    out.value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return true;
   }
   return false;
@@ -94,14 +90,10 @@ bool parseField(const LayoutItem& item, std::string_view raw, FieldText& out) {
   out.raw = raw;
   out.value = std::numeric_limits<double>::quiet_NaN();
   switch (item.type) {
-    case FieldType::Text:
-      out.state = FieldState::Text;
-      return true;
-    case FieldType::Literal:
-      return false;
+    case FieldType::Text: out.state = FieldState::Text; return true;
+    case FieldType::Literal: return false;
     case FieldType::Integer:
-    case FieldType::Fixed:
-      break;
+    case FieldType::Fixed: break;
   }
   if (allStars(raw)) {
     out.state = FieldState::Overflow;

@@ -1,8 +1,8 @@
 #include "runfiles/RunFileReader.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "runfiles/LineParse.h"
 
@@ -14,8 +14,7 @@ RunFileError::RunFileError(const std::string& file, std::size_t line, const std:
       file_(file),
       line_(line) {}
 
-RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout,
-                             std::size_t blockSize)
+RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout, std::size_t blockSize)
     : path_(path), layout_(layout), block_(blockSize), fields_(layout.fieldCount()) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) throw RunFileError(path, 0, std::strerror(errno));
@@ -43,8 +42,7 @@ bool RunFileReader::fill() {
   }
   std::size_t got = std::fread(block_.data() + end_, 1, block_.size() - end_, file_);
   if (got == 0) {
-    if (std::ferror(file_)) throw RunFileError(path_, 0, std::string("read failed: ") +
-                                                             std::strerror(errno));
+    if (std::ferror(file_)) throw RunFileError(path_, 0, std::string("read failed: ") + std::strerror(errno));
     atEnd_ = true;
     return false;
   }
@@ -55,8 +53,7 @@ bool RunFileReader::fill() {
 bool RunFileReader::next(RunLine& line) {
   const char* newline = nullptr;
   while (true) {
-    newline = static_cast<const char*>(
-        std::memchr(block_.data() + begin_, '\n', end_ - begin_));
+    newline = static_cast<const char*>(std::memchr(block_.data() + begin_, '\n', end_ - begin_));
     if (newline != nullptr) break;
     std::size_t searched = end_ - begin_;
     if (!fill()) {

@@ -31,9 +31,9 @@ class RunFileError : public std::runtime_error {
 };
 
 struct RunLine {
-  std::size_t number = 0;              // line number, from 1
-  std::string_view text;               // the line without its CR LF
-  std::span<const FieldText> fields;   // one per field of the layout
+  std::size_t number = 0;             // line number, from 1
+  std::string_view text;              // the line without its CR LF
+  std::span<const FieldText> fields;  // one per field of the layout
 };
 
 class RunFileReader {

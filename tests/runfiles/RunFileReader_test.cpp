@@ -13,8 +13,7 @@ namespace {
 using vantrix::testing::ScratchDir;
 
 // Lines as VANTRIX writes them (from the example flight), without their CR LF.
-const std::string kCoo =
-    "  9.5275067  48.3576049   11.7480724    632.8   8.575  37.882  -28.005      633.81";
+const std::string kCoo = "  9.5275067  48.3576049   11.7480724    632.8   8.575  37.882  -28.005      633.81";
 const std::string kVel =
     "  9.5273706     87.36275    -48.60969    8.00000   3.7087   6.6654   9.8108    1.05";
 const std::string kTest = "  9.5273706    632.76481    633.81447    8.00000  -0.0092   0.0000";
@@ -23,10 +22,10 @@ struct ReadCase {
   const char* name;
   RunFile file;
   std::string content;
-  std::size_t lines;         // complete lines returned before the end or the error
-  std::size_t errorLine;     // 0: no error
-  const char* errorText;     // part of the error message
-  bool cutWarning;           // a warning about a cut last line
+  std::size_t lines;      // complete lines returned before the end or the error
+  std::size_t errorLine;  // 0: no error
+  const char* errorText;  // part of the error message
+  bool cutWarning;        // a warning about a cut last line
 };
 
 class RunFileReadTest : public ::testing::TestWithParam<ReadCase> {};
@@ -64,26 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"VerticalTest", RunFile::VerticalTest, crlf(kTest), 1, 0, "", false},
         ReadCase{"Empty", RunFile::Coordinates, "", 0, 0, "", false},
         ReadCase{"StarsAndNaN", RunFile::Coordinates,
-                 crlf(replaced(replaced(kCoo, 37, "*********"), 62, "-NaN     ")), 1, 0, "",
-                 false},
-        ReadCase{"CutLastLine", RunFile::Coordinates, crlf(kCoo) + kCoo.substr(0, 40), 1, 0,
-                 "", true},
-        ReadCase{"CutInsideLineEnd", RunFile::Velocities, crlf(kVel) + kVel + "\r", 1, 0, "",
-                 true},
-        ReadCase{"LfOnly", RunFile::Coordinates, crlf(kCoo) + kCoo + "\n", 1, 2, "CR LF",
-                 false},
+                 crlf(replaced(replaced(kCoo, 37, "*********"), 62, "-NaN     ")), 1, 0, "", false},
+        ReadCase{"CutLastLine", RunFile::Coordinates, crlf(kCoo) + kCoo.substr(0, 40), 1, 0, "", true},
+        ReadCase{"CutInsideLineEnd", RunFile::Velocities, crlf(kVel) + kVel + "\r", 1, 0, "", true},
+        ReadCase{"LfOnly", RunFile::Coordinates, crlf(kCoo) + kCoo + "\n", 1, 2, "CR LF", false},
         ReadCase{"ShortLine", RunFile::Coordinates, crlf(kCoo) + crlf(kCoo.substr(1)), 1, 2,
                  "length 81 instead of 82", false},
-        ReadCase{"VelocityLineInCoordinates", RunFile::Coordinates, crlf(kVel), 0, 1, "length",
+        ReadCase{"VelocityLineInCoordinates", RunFile::Coordinates, crlf(kVel), 0, 1, "length", false},
+        ReadCase{"Letters", RunFile::Velocities, crlf(replaced(kVel, 12, "     abc.def")), 0, 1, "column 12",
                  false},
-        ReadCase{"Letters", RunFile::Velocities, crlf(replaced(kVel, 12, "     abc.def")), 0, 1,
-                 "column 12", false},
-        ReadCase{"WrongDecimals", RunFile::VerticalTest,
-                 crlf(replaced(kTest, 49, "  -0.009 ")), 0, 1, "acc3_minus_g_m_s2", false},
-        ReadCase{"MissingBlankColumn", RunFile::Coordinates, crlf(replaced(kCoo, 71, "7")), 0,
-                 1, "column 71", false},
-        ReadCase{"NumberNotRightAligned", RunFile::Coordinates,
-                 crlf(replaced(kCoo, 37, "632.8    ")), 0, 1, "height_m", false}),
+        ReadCase{"WrongDecimals", RunFile::VerticalTest, crlf(replaced(kTest, 49, "  -0.009 ")), 0, 1,
+                 "acc3_minus_g_m_s2", false},
+        ReadCase{"MissingBlankColumn", RunFile::Coordinates, crlf(replaced(kCoo, 71, "7")), 0, 1, "column 71",
+                 false},
+        ReadCase{"NumberNotRightAligned", RunFile::Coordinates, crlf(replaced(kCoo, 37, "632.8    ")), 0, 1,
+                 "height_m", false}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(RunFileFields, KeepRawTextBesideTheValue) {
