@@ -178,11 +178,6 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
     throw ReportError("run directory " + options.runDir +
                       (fs::exists(options.runDir, error) ? ": not a directory" : ": no such directory"));
   }
-  std::string outDir = options.outDir.value_or(options.runDir);
-  fs::create_directories(outDir, error);
-  if (!fs::is_directory(outDir, error)) {
-    throw ReportError("output directory " + outDir + ": cannot be created");
-  }
 
   ReportFacts facts;
   facts.fromH = options.fromH;
@@ -201,6 +196,13 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   Input coo = openInput(options.runDir, runfiles::coordinatesFile(), true);
   Input vel = openInput(options.runDir, runfiles::velocitiesFile(), false);
   Input test = openInput(options.runDir, runfiles::verticalTestFile(), false);
+
+  // The output directory is made only once the run's files could be opened.
+  std::string outDir = options.outDir.value_or(options.runDir);
+  fs::create_directories(outDir, error);
+  if (!fs::is_directory(outDir, error)) {
+    throw ReportError("output directory " + outDir + ": cannot be created");
+  }
 
   // GPS time gaps split the tracks; in time order.
   std::vector<double> gapTimes;
@@ -285,6 +287,13 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
     facts.warnings.push_back(std::to_string(merger.unpairedLines()) +
                              " velocity or test lines match no line of vantrix.coo "
                              "(files cut, or from different runs?)");
+  }
+  for (const Input* input : {&vel, &test}) {
+    std::size_t a = coo.count.lines, b = input->count.lines;
+    if (input->reader && (a > b + 1 || b > a + 1)) {
+      facts.warnings.push_back(input->count.file + " has " + std::to_string(b) + " lines, vantrix.coo " +
+                               std::to_string(a) + ": files of different runs?");
+    }
   }
   facts.csvRows = csv.rows();
   facts.trackPoints = kml.points();
