@@ -17,11 +17,13 @@ class CsvWriter {
   std::size_t rows() const { return rows_; }
 
  private:
-  void cells(const runfiles::RunLine* line, std::size_t count, bool& first);
+  static constexpr std::size_t kMaxRow = 82 + 83 + 66 + 32;
+  char* cells(const runfiles::RunLine* line, std::size_t count, char* out);
 
   StagedFile& out_;
   bool velocities_, verticalTest_;
   std::size_t rows_ = 0;
+  char* rowStart_ = nullptr;
 };
 
 }  // namespace vantrix::report

@@ -103,4 +103,18 @@ bool parseField(const LayoutItem& item, std::string_view raw, FieldText& out) {
   return parseNumber(item, raw, out);
 }
 
+void classifyField(const LayoutItem& item, std::string_view raw, FieldText& out) {
+  out.raw = raw;
+  out.value = std::numeric_limits<double>::quiet_NaN();
+  if (item.type == FieldType::Text) {
+    out.state = FieldState::Text;
+    return;
+  }
+  char c = raw.empty() ? ' ' : raw[raw[0] == '-' && raw.size() > 1 ? 1 : 0];
+  out.state = c == '*'   ? FieldState::Overflow
+              : c == 'N' ? FieldState::NotANumber
+              : c == 'I' ? FieldState::Infinite
+                         : FieldState::Number;
+}
+
 }  // namespace vantrix::runfiles

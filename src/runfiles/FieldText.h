@@ -40,4 +40,8 @@ struct FieldText {
 // decimals, or a number not aligned to the right).
 bool parseField(const LayoutItem& item, std::string_view raw, FieldText& out);
 
+// Sorts `raw` into a state by its first characters, without checking it or parsing its value
+// (`value` stays NaN): for fields of lines that were checked before.
+void classifyField(const LayoutItem& item, std::string_view raw, FieldText& out);
+
 }  // namespace vantrix::runfiles
