@@ -198,7 +198,7 @@ std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bo
                      const Window& window, const std::atomic<bool>& stop) {
   auto open = [&](const runfiles::RunFileLayout& layout, bool present) {
     return present ? std::make_unique<RunFileReader>(joinPath(runDir, std::string(layout.fileName)),
-                                                     layout.layout, runfiles::FieldCheck::TimeOnly)
+                                                     layout.layout, runfiles::FieldCheck::LineOnly)
                    : nullptr;
   };
   auto coo = open(runfiles::coordinatesFile(), true);

@@ -77,12 +77,14 @@ bool RunFileReader::next(RunLine& line) {
   if (check_ == FieldCheck::Full) {
     std::string why = parseLine(layout_, text, fields_.data());
     if (!why.empty()) throw RunFileError(path_, lineNumber_, why);
-  } else if (!splitLine(layout_, text, fields_.data())) {
+  } else if (check_ == FieldCheck::TimeOnly ? !splitLine(layout_, text, fields_.data())
+                                            : !splitFirstField(layout_, text, fields_.data())) {
     throw RunFileError(path_, lineNumber_, "not a line of the file's layout");
   }
   line.number = lineNumber_;
   line.text = text;
-  line.fields = fields_;
+  line.fields = check_ == FieldCheck::LineOnly ? std::span<const FieldText>(fields_.data(), 1)
+                                               : std::span<const FieldText>(fields_);
   return true;
 }
 

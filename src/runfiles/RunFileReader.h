@@ -42,6 +42,9 @@ enum class FieldCheck {
   TimeOnly,  // line length and line end checked, fields split at their columns and sorted into
              // numbers, "*", NaN and Inf by their first characters; only the first field (the
              // time) is checked and parsed. For a second pass over lines already checked.
+  LineOnly,  // line length and line end checked, only the first field (the time) split and
+             // parsed: RunLine::fields holds that one field. For readers that cut the line's
+             // text themselves.
 };
 
 class RunFileReader {
