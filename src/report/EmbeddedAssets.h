@@ -6,10 +6,10 @@
 
 namespace vantrix::report {
 
-std::string_view uplotScript();  // uPlot.iife.min.js
-std::string_view uplotStyle();   // uPlot.min.css
-std::string_view uplotLicense(); // uPlot's MIT licence text
-std::string_view pageScript();   // page.js: builds the panels from the page's data
-std::string_view pageStyle();    // page.css
+std::string_view uplotScript();   // uPlot.iife.min.js
+std::string_view uplotStyle();    // uPlot.min.css
+std::string_view uplotLicense();  // uPlot's MIT licence text
+std::string_view pageScript();    // page.js: builds the panels from the page's data
+std::string_view pageStyle();     // page.css
 
 }  // namespace vantrix::report

@@ -13,8 +13,8 @@
 namespace vantrix::report {
 
 struct DecimatedSeries {
-  std::vector<double> x;                    // ascending times
-  std::vector<std::vector<double>> columns; // one per column, NaN where a value is missing
+  std::vector<double> x;                     // ascending times
+  std::vector<std::vector<double>> columns;  // one per column, NaN where a value is missing
 };
 
 class MinMaxDecimator {

@@ -28,20 +28,11 @@ PlotCollector::PlotCollector(std::size_t maxBuckets, std::size_t maxTrackPoints)
       vertical_(3, maxBuckets),
       previousHeading_(kNaN),
       maxTrackPoints_(maxTrackPoints < 2 ? 2 : maxTrackPoints),
-      lastTrack_{kNaN, kNaN, kNaN},
-      firstTime_(kNaN),
-      lastTime_(kNaN) {}
-
-void PlotCollector::seeTime(double t) {
-  if (std::isnan(t)) return;
-  if (std::isnan(firstTime_) || t < firstTime_) firstTime_ = t;
-  if (std::isnan(lastTime_) || t > lastTime_) lastTime_ = t;
-}
+      lastTrack_{kNaN, kNaN, kNaN} {}
 
 void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[coo::time].finite();
-  seeTime(t);
   double h = f[coo::height].finite(), integrated = f[coo::intHeight].finite();
   double heights[3] = {h, integrated, h - integrated};
   height_.add(t, heights);
@@ -97,7 +88,6 @@ void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
 void PlotCollector::addVelocities(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[vel::time].finite();
-  seeTime(t);
   double v[3] = {f[vel::vel1].finite(), f[vel::vel2].finite(), f[vel::vel3].finite()};
   velocity_.add(t, v);
   double a[3] = {f[vel::acc1].finite(), f[vel::acc2].finite(), f[vel::acc3].finite()};
@@ -107,9 +97,7 @@ void PlotCollector::addVelocities(const runfiles::RunLine& line) {
 void PlotCollector::addVerticalTest(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[test::time].finite();
-  seeTime(t);
-  double v[3] = {f[test::vel3].finite(), f[test::acc3MinusG].finite(),
-                 f[test::vel3Rate].finite()};
+  double v[3] = {f[test::vel3].finite(), f[test::acc3MinusG].finite(), f[test::vel3Rate].finite()};
   vertical_.add(t, v);
 }
 
@@ -125,37 +113,33 @@ TrackPanel PlotCollector::track() const {
   }
   panel.note = "East and north in km from the first point (" + std::to_string(lat0_) + " deg, " +
                std::to_string(lon0_) + " deg), on a flat projection; start green, end red, the " +
-               "cursor of the time panels orange. " + std::to_string(panel.time.size()) +
-               " of " + std::to_string(trackSeen_) + " points drawn.";
+               "cursor of the time panels orange. " + std::to_string(panel.time.size()) + " of " +
+               std::to_string(trackSeen_) + " points drawn.";
   if (trackSeen_ == 0) panel.note = "No coordinates line with a position.";
   return panel;
 }
 
 void PlotCollector::addPanelsTo(ReportPage& page, bool velocities, bool verticalTest) const {
-  SeriesPanel height = seriesPanel("height", "Height and integrated height", "m",
-                                   height_.result(),
-                                   {"height", "integrated height", "height - integrated"},
-                                   {"m", "m", "m"});
+  SeriesPanel height = seriesPanel("height", "Height and integrated height", "m", height_.result(),
+                                   {"height", "integrated height", "height - integrated"}, {"m", "m", "m"});
   height.series[2].rightAxis = true;
   height.rightLabel = "difference (m)";
   page.addPanel(std::move(height));
-  page.addPanel(seriesPanel("attitude", "Pitch and roll", "deg", attitude_.result(),
-                            {"pitch", "roll"}, {"deg", "deg"}));
-  SeriesPanel heading = seriesPanel("heading", "Heading (unwrapped)", "deg", heading_.result(),
-                                    {"heading"}, {"deg"});
+  page.addPanel(seriesPanel("attitude", "Pitch and roll", "deg", attitude_.result(), {"pitch", "roll"},
+                            {"deg", "deg"}));
+  SeriesPanel heading =
+      seriesPanel("heading", "Heading (unwrapped)", "deg", heading_.result(), {"heading"}, {"deg"});
   heading.note = "Steps of more than 180 degrees between lines are taken as turns through north.";
   page.addPanel(std::move(heading));
   if (velocities) {
     page.addPanel(seriesPanel("velocity", "Velocities", "m/s", velocity_.result(),
                               {"vel1", "vel2", "vel3 (up)"}, {"m/s", "m/s", "m/s"}));
     page.addPanel(seriesPanel("acceleration", "Accelerations", "m/s^2", acceleration_.result(),
-                              {"acc1", "acc2", "acc3 (up, with gravity)"},
-                              {"m/s^2", "m/s^2", "m/s^2"}));
+                              {"acc1", "acc2", "acc3 (up, with gravity)"}, {"m/s^2", "m/s^2", "m/s^2"}));
   }
   if (verticalTest) {
-    page.addPanel(seriesPanel("vertical", "Vertical test channel (test.vel)", "",
-                              vertical_.result(), {"vel3", "acc3 - 9.82", "vel3 rate"},
-                              {"m/s", "m/s^2", "m/s^2"}));
+    page.addPanel(seriesPanel("vertical", "Vertical test channel (test.vel)", "", vertical_.result(),
+                              {"vel3", "acc3 - 9.82", "vel3 rate"}, {"m/s", "m/s^2", "m/s^2"}));
   }
 }
 

@@ -67,9 +67,8 @@ std::string htmlTable(std::string_view id, const std::vector<std::vector<std::st
   return html + "</table>\n";
 }
 
-SeriesPanel seriesPanel(std::string id, std::string title, std::string yLabel,
-                        DecimatedSeries data, const std::vector<std::string>& labels,
-                        const std::vector<std::string>& units) {
+SeriesPanel seriesPanel(std::string id, std::string title, std::string yLabel, DecimatedSeries data,
+                        const std::vector<std::string>& labels, const std::vector<std::string>& units) {
   SeriesPanel panel;
   panel.id = std::move(id);
   panel.title = std::move(title);
@@ -84,20 +83,29 @@ SeriesPanel seriesPanel(std::string id, std::string title, std::string yLabel,
 void ReportPage::addPanel(SeriesPanel panel) {
   json series = json::array();
   for (const PlotSeries& s : panel.series) {
-    series.push_back({{"label", s.label}, {"unit", s.unit}, {"values", numbers(s.values)},
+    series.push_back({{"label", s.label},
+                      {"unit", s.unit},
+                      {"values", numbers(s.values)},
                       {"axis", s.rightAxis ? "right" : "left"}});
   }
-  json object = {{"kind", "series"},       {"id", panel.id},
-                 {"title", panel.title},   {"yLabel", panel.yLabel},
-                 {"rightLabel", panel.rightLabel}, {"note", panel.note},
-                 {"x", numbers(panel.x)},  {"series", series}};
+  json object = {{"kind", "series"},
+                 {"id", panel.id},
+                 {"title", panel.title},
+                 {"yLabel", panel.yLabel},
+                 {"rightLabel", panel.rightLabel},
+                 {"note", panel.note},
+                 {"x", numbers(panel.x)},
+                 {"series", series}};
   panelsJson_.push_back(object.dump());
 }
 
 void ReportPage::addPanel(TrackPanel panel) {
-  json object = {{"kind", "track"},           {"id", "track"},
-                 {"title", panel.title},      {"note", panel.note},
-                 {"time", numbers(panel.time)}, {"east", numbers(panel.east)},
+  json object = {{"kind", "track"},
+                 {"id", "track"},
+                 {"title", panel.title},
+                 {"note", panel.note},
+                 {"time", numbers(panel.time)},
+                 {"east", numbers(panel.east)},
                  {"north", numbers(panel.north)}};
   if (!panel.time.empty()) {
     object["start"] = 0;
@@ -131,9 +139,8 @@ void ReportPage::addPanel(EventPanel panel) {
   for (const auto& lane : panel.lanes) lanes.push_back(lane);
   json laneValues = json::array();
   for (const auto& v : values) laneValues.push_back(numbers(v));
-  json object = {{"kind", "events"}, {"id", "events"},   {"title", panel.title},
-                 {"note", panel.note}, {"lanes", lanes}, {"x", numbers(x)},
-                 {"values", laneValues}};
+  json object = {{"kind", "events"}, {"id", "events"},  {"title", panel.title}, {"note", panel.note},
+                 {"lanes", lanes},   {"x", numbers(x)}, {"values", laneValues}};
   panelsJson_.push_back(object.dump());
 }
 

@@ -33,9 +33,8 @@ struct SeriesPanel {
 };
 
 // Builds a series panel from decimated columns; `labels` and `units` give one entry per column.
-SeriesPanel seriesPanel(std::string id, std::string title, std::string yLabel,
-                        DecimatedSeries data, const std::vector<std::string>& labels,
-                        const std::vector<std::string>& units);
+SeriesPanel seriesPanel(std::string id, std::string title, std::string yLabel, DecimatedSeries data,
+                        const std::vector<std::string>& labels, const std::vector<std::string>& units);
 
 // The ground track: east and north in km from its first point, with the time of each point.
 struct TrackPanel {

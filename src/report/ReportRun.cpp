@@ -12,6 +12,7 @@
 #include "report/RunMerger.h"
 #include "report/StagedFile.h"
 #include "report/SummaryJson.h"
+#include "report/TaskGroup.h"
 #include "report/TimeStamps.h"
 #include "report/TrackWriters.h"
 #include "runfiles/ConsoleLog.h"
@@ -90,20 +91,18 @@ std::string summaryValue(const runfiles::SummaryField& field) {
 void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& runDir) {
   const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
   std::string recording = console && console->recordingName ? *console->recordingName : "";
-  page.addFact("Recording: <b id=\"recording\">" +
-               escapeHtml(recording.empty() ? "unknown" : recording) + "</b>; run directory " +
-               escapeHtml(runDir));
+  page.addFact("Recording: <b id=\"recording\">" + escapeHtml(recording.empty() ? "unknown" : recording) +
+               "</b>; run directory " + escapeHtml(runDir));
   if (console && console->firstDay) {
     page.addFact("First day: <b id=\"first-day\">" + isoDate(*console->firstDay) + "</b>");
   } else {
     page.addFact("<span class=\"unknown\" id=\"first-day\">Date unknown</span> (" +
-                 std::string(console ? "no date line in the console" : "no console file") +
-                 ")");
+                 std::string(console ? "no date line in the console" : "no console file") + ")");
   }
   std::string window = "whole run";
   if (facts.fromH || facts.toH) {
-    window = "from " + (facts.fromH ? std::to_string(*facts.fromH) + " h" : std::string("start")) +
-             " to " + (facts.toH ? std::to_string(*facts.toH) + " h" : std::string("end"));
+    window = "from " + (facts.fromH ? std::to_string(*facts.fromH) + " h" : std::string("start")) + " to " +
+             (facts.toH ? std::to_string(*facts.toH) + " h" : std::string("end"));
   }
   page.addFact(escapeHtml(kTimeScale) + " Shown: " + escapeHtml(window) + ".");
 }
@@ -172,19 +171,57 @@ EventPanel eventPanel(const ReportFacts& facts, double fromH, double toH) {
   return panel;
 }
 
+// KML or GPX from the coordinates lines in the window, a new stretch after each GPS time gap.
+void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& window,
+                const std::vector<double>& gapTimes, const std::atomic<bool>& stop) {
+  RunFileReader reader(cooPath, runfiles::coordinatesFile().layout, runfiles::FieldCheck::TimeOnly);
+  RunLine line;
+  std::size_t nextGap = 0;
+  while (!stop.load(std::memory_order_relaxed) && reader.next(line)) {
+    double t = line.fields[0].finite();
+    if (!window.contains(t)) continue;
+    bool gapBefore = false;
+    while (nextGap < gapTimes.size() && gapTimes[nextGap] <= t) {
+      gapBefore = true;
+      ++nextGap;
+    }
+    if (gapBefore) writer.breakSegment();
+    writer.add(line);
+  }
+  writer.finish();
+}
+
+// The CSV from the three files paired by output step, each part kept when its time is in the
+// window.
+// Returns the count of lines that found no coordinates line.
+std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bool withTest,
+                     const Window& window, const std::atomic<bool>& stop) {
+  auto open = [&](const runfiles::RunFileLayout& layout, bool present) {
+    return present ? std::make_unique<RunFileReader>(joinPath(runDir, std::string(layout.fileName)),
+                                                     layout.layout, runfiles::FieldCheck::LineOnly)
+                   : nullptr;
+  };
+  auto coo = open(runfiles::coordinatesFile(), true);
+  auto vel = open(runfiles::velocitiesFile(), withVel);
+  auto test = open(runfiles::verticalTestFile(), withTest);
+  RunMerger merger(coo.get(), vel.get(), test.get());
+  MergedRow row;
+  while (!stop.load(std::memory_order_relaxed) && merger.next(row)) {
+    if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
+    if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
+    if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
+    if (row.coo || row.vel || row.test) csv.add(row);
+  }
+  return merger.unpairedLines();
+}
+
 }  // namespace
 
 void runReport(const ReportOptions& options, std::ostream& warnings) {
   std::error_code error;
   if (!fs::is_directory(options.runDir, error)) {
     throw ReportError("run directory " + options.runDir +
-                      (fs::exists(options.runDir, error) ? ": not a directory"
-                                                         : ": no such directory"));
-  }
-  std::string outDir = options.outDir.value_or(options.runDir);
-  fs::create_directories(outDir, error);
-  if (!fs::is_directory(outDir, error)) {
-    throw ReportError("output directory " + outDir + ": cannot be created");
+                      (fs::exists(options.runDir, error) ? ": not a directory" : ": no such directory"));
   }
 
   ReportFacts facts;
@@ -204,6 +241,13 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   Input coo = openInput(options.runDir, runfiles::coordinatesFile(), true);
   Input vel = openInput(options.runDir, runfiles::velocitiesFile(), false);
   Input test = openInput(options.runDir, runfiles::verticalTestFile(), false);
+
+  // The output directory is made only once the run's files could be opened.
+  std::string outDir = options.outDir.value_or(options.runDir);
+  fs::create_directories(outDir, error);
+  if (!fs::is_directory(outDir, error)) {
+    throw ReportError("output directory " + outDir + ": cannot be created");
+  }
 
   // GPS time gaps split the tracks; in time order.
   std::vector<double> gapTimes;
@@ -237,45 +281,37 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   CsvWriter csv(csvFile, vel.reader != nullptr, test.reader != nullptr);
   PlotCollector plots;
 
-  RunMerger merger(coo.reader.get(), vel.reader.get(), test.reader.get());
-  MergedRow row;
-  std::size_t nextGap = 0;
-  while (merger.next(row)) {
-    if (row.coo) ++coo.count.lines;
-    if (row.vel) ++vel.count.lines;
-    if (row.test) ++test.count.lines;
-    if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
-    if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
-    if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
-    if (!row.coo && !row.vel && !row.test) continue;
-    csv.add(row);
-    if (row.coo) {
-      coo.see(*row.coo);
-      double t = row.coo->fields[0].finite();
-      bool gapBefore = false;
-      while (nextGap < gapTimes.size() && gapTimes[nextGap] <= t) {
-        gapBefore = true;
-        ++nextGap;
-      }
-      if (gapBefore) {
-        kml.breakSegment();
-        gpx.breakSegment();
-      }
-      kml.add(*row.coo);
-      gpx.add(*row.coo);
-      plots.addCoordinates(*row.coo);
-    }
-    if (row.vel) {
-      vel.see(*row.vel);
-      plots.addVelocities(*row.vel);
-    }
-    if (row.test) {
-      test.see(*row.test);
-      plots.addVerticalTest(*row.test);
-    }
+  // The large files are written by jobs of their own, each reading the run again with only the
+  // quick split: this thread checks every line meanwhile, and its error wins (see below).
+  bool withVel = vel.reader != nullptr, withTest = test.reader != nullptr;
+  std::size_t unpaired = 0;
+  TaskGroup jobs;
+  std::string cooPath = joinPath(options.runDir, "vantrix.coo");
+  for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&kml, &gpx}) {
+    jobs.run([writer, &cooPath, &window, &gapTimes, &jobs] {
+      writeTrack(*writer, cooPath, window, gapTimes, jobs.stopFlag());
+    });
   }
-  kml.finish();
-  gpx.finish();
+  jobs.run([&] { unpaired = writeCsv(csv, options.runDir, withVel, withTest, window, jobs.stopFlag()); });
+
+  // Each file is checked in full (and its panels gathered) by a job of its own. These jobs run
+  // to the end of their file whatever the others do and come first in the group, so that a
+  // malformed line is reported with the full check's words.
+  auto check = [&window](Input& input, auto add) {
+    RunLine line;
+    while (input.reader->next(line)) {
+      ++input.count.lines;
+      if (!window.contains(line.fields[0].finite())) continue;
+      input.see(line);
+      add(line);
+    }
+  };
+  TaskGroup checks;
+  checks.run([&] { check(coo, [&](const RunLine& l) { plots.addCoordinates(l); }); });
+  if (withVel) checks.run([&] { check(vel, [&](const RunLine& l) { plots.addVelocities(l); }); });
+  if (withTest) checks.run([&] { check(test, [&](const RunLine& l) { plots.addVerticalTest(l); }); });
+  checks.join();
+  jobs.join();
 
   for (Input* input : {&coo, &vel, &test}) {
     if (input->reader && !input->reader->warning().empty()) {
@@ -284,10 +320,17 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
     }
     facts.files.push_back(input->count);
   }
-  if (merger.unpairedLines() > 0) {
-    facts.warnings.push_back(std::to_string(merger.unpairedLines()) +
+  if (unpaired > 0) {
+    facts.warnings.push_back(std::to_string(unpaired) +
                              " velocity or test lines match no line of vantrix.coo "
                              "(files cut, or from different runs?)");
+  }
+  for (const Input* input : {&vel, &test}) {
+    std::size_t a = coo.count.lines, b = input->count.lines;
+    if (input->reader && (a > b + 1 || b > a + 1)) {
+      facts.warnings.push_back(input->count.file + " has " + std::to_string(b) + " lines, vantrix.coo " +
+                               std::to_string(a) + ": files of different runs?");
+    }
   }
   facts.csvRows = csv.rows();
   facts.trackPoints = kml.points();
@@ -301,8 +344,10 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   plots.addPanelsTo(page, vel.reader != nullptr, test.reader != nullptr);
   // Panels open on the span of the coordinates (the velocity files' first averaged time may lie
   // far before it); double-click in a panel shows all its data.
-  double spanFrom = coo.count.linesInWindow > 0 ? coo.count.firstTimeH : plots.firstTime();
-  double spanTo = coo.count.linesInWindow > 0 ? coo.count.lastTimeH : plots.lastTime();
+  const FileCount& spanFile = coo.count.linesInWindow > 0   ? coo.count
+                              : vel.count.linesInWindow > 0 ? vel.count
+                                                            : test.count;
+  double spanFrom = spanFile.firstTimeH, spanTo = spanFile.lastTimeH;
   page.setTimeSpan(spanFrom, spanTo);
   page.addPanel(eventPanel(facts, spanFrom, spanTo));
   htmlFile.write(page.render());
@@ -312,7 +357,8 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   // Everything is written: only now do the files take their names.
   for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->close();
   for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->rename();
-  for (const std::string& warning : facts.warnings) warnings << "vantrix-report: warning: " << warning << "\n";
+  for (const std::string& warning : facts.warnings)
+    warnings << "vantrix-report: warning: " << warning << "\n";
 }
 
 }  // namespace vantrix::report

@@ -11,8 +11,7 @@ double timeOf(const runfiles::RunLine& line) { return line.fields[0].finite(); }
 }  // namespace
 
 RunMerger::RunMerger(runfiles::RunFileReader* coo, runfiles::RunFileReader* vel,
-                     runfiles::RunFileReader* test)
-    : previousCooTime_(-std::numeric_limits<double>::infinity()) {
+                     runfiles::RunFileReader* test) {
   coo_.reader = coo;
   vel_.reader = vel;
   test_.reader = test;
@@ -50,9 +49,7 @@ bool RunMerger::next(MergedRow& row) {
     if (std::isnan(tc) || std::isnan(groupTime)) {
       // no time to go by: pair in order
     } else if (groupTime > tc) {
-      group = withVel = withTest = false;  // the coordinates line comes first
-    } else if (!(groupTime > previousCooTime_)) {
-      withCoo = false;  // the group lies before the current coordinates line's step
+      group = withVel = withTest = false;  // the coordinates line has no velocity line
     }
   }
   if (!withCoo && group && coo_.reader != nullptr) ++unpaired_;
@@ -60,8 +57,6 @@ bool RunMerger::next(MergedRow& row) {
   if (withCoo) {
     row.coo = &coo_.line;
     coo_.consumed = true;
-    double tc = timeOf(coo_.line);
-    if (!std::isnan(tc)) previousCooTime_ = tc;
   }
   if (withVel) {
     row.vel = &vel_.line;

@@ -1,8 +1,8 @@
 #include "report/StagedFile.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "report/ReportError.h"
 
@@ -19,8 +19,7 @@ std::string temporaryName(const std::string& finalPath) {
 }  // namespace
 
 StagedFile::StagedFile(std::string finalPath)
-    : finalPath_(std::move(finalPath)), tempPath_(temporaryName(finalPath_)),
-      buffer_(std::size_t{1} << 20) {
+    : finalPath_(std::move(finalPath)), tempPath_(temporaryName(finalPath_)), buffer_(std::size_t{1} << 20) {
   file_ = std::fopen(tempPath_.c_str(), "wb");
   if (file_ == nullptr) {
     throw ReportError("cannot write " + finalPath_ + ": " + std::strerror(errno));

@@ -12,9 +12,7 @@ json jsonNumber(double value) { return std::isfinite(value) ? json(value) : json
 
 namespace {
 
-json optionalNumber(const std::optional<double>& value) {
-  return value ? jsonNumber(*value) : json(nullptr);
-}
+json optionalNumber(const std::optional<double>& value) { return value ? jsonNumber(*value) : json(nullptr); }
 
 json eventJson(const runfiles::ConsoleEvent& event) {
   json out;
@@ -44,10 +42,8 @@ json summaryJson(const ReportFacts& facts) {
   out["recording"] = console && console->recordingName ? json(*console->recordingName) : json();
   out["console"] = console ? json(console->path) : json();
   out["first_day"] = console && console->firstDay ? json(isoDate(*console->firstDay)) : json();
-  out["output_interval_s"] =
-      console && console->outputInterval ? json(*console->outputInterval) : json();
-  out["time_scale"] =
-      "sample time: hours of GPS time of day, plus 24 per day since the first day";
+  out["output_interval_s"] = console && console->outputInterval ? json(*console->outputInterval) : json();
+  out["time_scale"] = "sample time: hours of GPS time of day, plus 24 per day since the first day";
 
   if (console && console->summary) {
     json summary;

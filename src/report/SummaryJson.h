@@ -14,8 +14,8 @@ namespace vantrix::report {
 struct FileCount {
   std::string file;
   bool present = false;
-  std::size_t lines = 0;          // complete lines in the file
-  std::size_t linesInWindow = 0;  // of them, within --from/--to
+  std::size_t lines = 0;                 // complete lines in the file
+  std::size_t linesInWindow = 0;         // of them, within --from/--to
   double firstTimeH = 0, lastTimeH = 0;  // of the lines in the window (NaN when none)
   bool cutLastLine = false;
 };

@@ -52,8 +52,7 @@ std::size_t TimeStamper::write(double hours, char* out) const {
   if (day != cachedDay_) {
     runfiles::CivilDate date = civilFromDays(days_ + day);
     if (date.year < 0 || date.year > 9999) return 0;
-    std::snprintf(cachedDate_, sizeof cachedDate_, "%04d-%02d-%02d", date.year, date.month,
-                  date.day);
+    std::snprintf(cachedDate_, sizeof cachedDate_, "%04d-%02d-%02d", date.year, date.month, date.day);
     cachedDay_ = day;
   }
   std::memcpy(out, cachedDate_, 10);

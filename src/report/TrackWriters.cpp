@@ -29,8 +29,7 @@ std::string escapeXml(std::string_view text) {
   return out;
 }
 
-TrackWriter::TrackWriter(StagedFile& out, const std::optional<runfiles::CivilDate>& firstDay)
-    : out_(out) {
+TrackWriter::TrackWriter(StagedFile& out, const std::optional<runfiles::CivilDate>& firstDay) : out_(out) {
   if (firstDay) stamper_.emplace(*firstDay);
 }
 
@@ -86,12 +85,9 @@ void KmlWriter::openSegment() {
                       : "<LineString>\n<altitudeMode>absolute</altitudeMode>\n<coordinates>\n");
 }
 
-void KmlWriter::closeSegment() {
-  out_.write(stamper_ ? "</gx:Track>\n" : "</coordinates>\n</LineString>\n");
-}
+void KmlWriter::closeSegment() { out_.write(stamper_ ? "</gx:Track>\n" : "</coordinates>\n</LineString>\n"); }
 
-void KmlWriter::writePoint(const runfiles::RunLine& line, const char* stamp,
-                           std::size_t stampLength) {
+void KmlWriter::writePoint(const runfiles::RunLine& line, const char* stamp, std::size_t stampLength) {
   const auto& f = line.fields;
   if (stamper_) {
     out_.write("<when>");
@@ -144,8 +140,7 @@ GpxWriter::GpxWriter(StagedFile& out, const std::string& title, const std::strin
 void GpxWriter::openSegment() { out_.write("<trkseg>\n"); }
 void GpxWriter::closeSegment() { out_.write("</trkseg>\n"); }
 
-void GpxWriter::writePoint(const runfiles::RunLine& line, const char* stamp,
-                           std::size_t stampLength) {
+void GpxWriter::writePoint(const runfiles::RunLine& line, const char* stamp, std::size_t stampLength) {
   const auto& f = line.fields;
   out_.write("<trkpt lat=\"");
   out_.write(f[coo::lat].trimmed());

@@ -32,8 +32,7 @@ class TrackWriter {
   TrackWriter(StagedFile& out, const std::optional<runfiles::CivilDate>& firstDay);
   virtual void openSegment() = 0;
   virtual void closeSegment() = 0;
-  virtual void writePoint(const runfiles::RunLine& coo, const char* stamp,
-                          std::size_t stampLength) = 0;
+  virtual void writePoint(const runfiles::RunLine& coo, const char* stamp, std::size_t stampLength) = 0;
 
   StagedFile& out_;
   std::optional<TimeStamper> stamper_;
@@ -54,8 +53,7 @@ class KmlWriter : public TrackWriter {
  private:
   void openSegment() override;
   void closeSegment() override;
-  void writePoint(const runfiles::RunLine& coo, const char* stamp,
-                  std::size_t stampLength) override;
+  void writePoint(const runfiles::RunLine& coo, const char* stamp, std::size_t stampLength) override;
 };
 
 class GpxWriter : public TrackWriter {
@@ -67,8 +65,7 @@ class GpxWriter : public TrackWriter {
  private:
   void openSegment() override;
   void closeSegment() override;
-  void writePoint(const runfiles::RunLine& coo, const char* stamp,
-                  std::size_t stampLength) override;
+  void writePoint(const runfiles::RunLine& coo, const char* stamp, std::size_t stampLength) override;
 };
 
 std::string escapeXml(std::string_view text);

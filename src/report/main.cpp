@@ -7,8 +7,7 @@
 
 int main(int argc, char** argv) {
   try {
-    std::optional<vantrix::report::ReportOptions> options =
-        vantrix::report::parseReportOptions(argc, argv);
+    std::optional<vantrix::report::ReportOptions> options = vantrix::report::parseReportOptions(argc, argv);
     if (!options) return 0;
     vantrix::report::runReport(*options, std::cerr);
     return 0;

@@ -66,8 +66,7 @@ bool parseRejection(std::string_view line, ConsoleEvent& event) {
 }
 
 bool validDate(const CivilDate& date) {
-  return date.year >= 1 && date.month >= 1 && date.month <= 12 && date.day >= 1 &&
-         date.day <= 31;
+  return date.year >= 1 && date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
 }
 
 std::optional<RunSummary> findSummary(const std::vector<std::string_view>& lines) {
@@ -87,9 +86,8 @@ std::optional<RunSummary> findSummary(const std::vector<std::string_view>& lines
       summary.lines.emplace_back(line);
       for (std::size_t f = 0; f < fields.size(); ++f) {
         const LayoutItem& item = layouts[n].field(f);
-        summary.fields.push_back({std::string(item.name), std::string(item.unit),
-                                  std::string(item.label), std::string(fields[f].raw),
-                                  fields[f].state, fields[f].value});
+        summary.fields.push_back({std::string(item.name), std::string(item.unit), std::string(item.label),
+                                  std::string(fields[f].raw), fields[f].state, fields[f].value});
       }
     }
     if (all) return summary;
@@ -132,8 +130,8 @@ ConsoleLog parseConsoleLog(const std::string& text, const std::string& path) {
     } else if (match(headerDateLayout(), line, fields)) {
       CivilDate date{static_cast<int>(fields[0].finite()), static_cast<int>(fields[1].finite()),
                      static_cast<int>(fields[3].finite())};
-      bool numbers = fields[0].state == FieldState::Number &&
-                     fields[1].state == FieldState::Number && fields[3].state == FieldState::Number;
+      bool numbers = fields[0].state == FieldState::Number && fields[1].state == FieldState::Number &&
+                     fields[3].state == FieldState::Number;
       if (numbers && validDate(date)) {
         log.firstDay = date;
       } else {

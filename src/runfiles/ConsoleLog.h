@@ -28,7 +28,7 @@ struct SummaryField {
   std::string label;  // for people: "Total records read"
   std::string raw;    // the field's columns as printed
   FieldState state = FieldState::Overflow;
-  double value = 0;   // valid when state is Number or Infinite
+  double value = 0;  // valid when state is Number or Infinite
 };
 
 struct RunSummary {

@@ -16,17 +16,15 @@ enum class FieldType { Literal, Integer, Fixed, Text };
 
 struct LayoutItem {
   FieldType type = FieldType::Literal;
-  std::string_view text;  // the literal text (Literal only)
-  int width = 0;          // columns of a field
-  int decimals = 0;       // digits after the point (Fixed only)
-  std::string_view name;  // machine name of the field, as in the CSV header: "lat_deg"
-  std::string_view unit;  // unit for people: "deg", "m/s^2"; empty when it has none
-  std::string_view label; // short label for plots and tables: "lat"
+  std::string_view text;   // the literal text (Literal only)
+  int width = 0;           // columns of a field
+  int decimals = 0;        // digits after the point (Fixed only)
+  std::string_view name;   // machine name of the field, as in the CSV header: "lat_deg"
+  std::string_view unit;   // unit for people: "deg", "m/s^2"; empty when it has none
+  std::string_view label;  // short label for plots and tables: "lat"
 };
 
-constexpr LayoutItem literal(std::string_view text) {
-  return {FieldType::Literal, text, 0, 0, {}, {}, {}};
-}
+constexpr LayoutItem literal(std::string_view text) { return {FieldType::Literal, text, 0, 0, {}, {}, {}}; }
 constexpr LayoutItem fixed(int width, int decimals, std::string_view name, std::string_view unit,
                            std::string_view label) {
   return {FieldType::Fixed, {}, width, decimals, name, unit, label};

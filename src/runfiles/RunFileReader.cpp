@@ -14,19 +14,22 @@ RunFileError::RunFileError(const std::string& file, std::size_t line, const std:
       file_(file),
       line_(line) {}
 
-RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout, std::size_t blockSize)
+RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout, FieldCheck check,
+                             std::size_t blockSize)
     : RunFileReader(path, blockSize) {
   layout_ = &layout;
+  check_ = check;
   fields_.resize(layout.fieldCount());
 }
 
 RunFileReader::RunFileReader(const std::string& path, std::size_t blockSize)
-    : path_(path), layout_(nullptr), block_(blockSize) {
+    : path_(path), layout_(nullptr), check_(FieldCheck::Full), block_(blockSize) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) throw RunFileError(path, 0, std::strerror(errno));
   struct stat info {};
   if (fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
     std::fclose(file_);
+    file_ = nullptr;
     throw RunFileError(path, 0, "is a directory");
   }
 }
@@ -84,12 +87,18 @@ bool RunFileReader::nextText(RunLine& line) {
 
 bool RunFileReader::next(RunLine& line) {
   if (!nextText(line)) return false;
-  if (!line.crlf) throw RunFileError(path_, line.number, "line does not end with CR LF");
-  if (layout_ != nullptr) {
-    std::string why = parseLine(*layout_, line.text, fields_.data());
-    if (!why.empty()) throw RunFileError(path_, line.number, why);
-    line.fields = fields_;
+  if (!line.crlf) throw RunFileError(path_, lineNumber_, "line does not end with CR LF");
+  if (layout_ == nullptr) return true;
+  std::string_view text = line.text;
+  if (check_ == FieldCheck::Full) {
+    std::string why = parseLine(*layout_, text, fields_.data());
+    if (!why.empty()) throw RunFileError(path_, lineNumber_, why);
+  } else if (check_ == FieldCheck::TimeOnly ? !splitLine(*layout_, text, fields_.data())
+                                            : !splitFirstField(*layout_, text, fields_.data())) {
+    throw RunFileError(path_, lineNumber_, "not a line of the file's layout");
   }
+  line.fields = check_ == FieldCheck::LineOnly ? std::span<const FieldText>(fields_.data(), 1)
+                                               : std::span<const FieldText>(fields_);
   return true;
 }
 

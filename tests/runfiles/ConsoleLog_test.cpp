@@ -55,11 +55,19 @@ TEST(ConsoleLog, SummaryFieldsAsPrinted) {
     const char* name;
     double value;
   };
-  for (Expected e : {Expected{"year", 2024}, {"day", 1}, {"start_pc_hour", 23},
-                     {"stop_minute", 33}, {"duration_min", 64.29}, {"start_gps_hour", 0},
-                     {"nav_start_minute", 30}, {"total_records", 30360},
-                     {"wanted_type_read", 12000}, {"output_steps", 240}, {"count_sub6", 2400},
-                     {"count_sub29", 6000}, {"max_time_break_s", 17.52},
+  for (Expected e : {Expected{"year", 2024},
+                     {"day", 1},
+                     {"start_pc_hour", 23},
+                     {"stop_minute", 33},
+                     {"duration_min", 64.29},
+                     {"start_gps_hour", 0},
+                     {"nav_start_minute", 30},
+                     {"total_records", 30360},
+                     {"wanted_type_read", 12000},
+                     {"output_steps", 240},
+                     {"count_sub6", 2400},
+                     {"count_sub29", 6000},
+                     {"max_time_break_s", 17.52},
                      {"max_time_break_at_h", 23.500007}}) {
     const SummaryField* field = log.summary->find(e.name);
     ASSERT_NE(field, nullptr) << e.name;
@@ -115,16 +123,14 @@ TEST(ConsoleLog, CrLfLinesAndACutSummary) {
   EXPECT_EQ(log.events.size(), 5u);
 
   // A run killed before its summary: the summary is unknown, the rest stays.
-  ConsoleLog cut = parseConsoleLog(kConsole.substr(0, kConsole.find(" Total records")),
-                                   "console.txt");
+  ConsoleLog cut = parseConsoleLog(kConsole.substr(0, kConsole.find(" Total records")), "console.txt");
   EXPECT_FALSE(cut.summary);
   EXPECT_TRUE(cut.firstDay);
   EXPECT_EQ(cut.events.size(), 5u);
 }
 
 TEST(ConsoleLog, ImpossibleDateIsNoDate) {
-  ConsoleLog log = parseConsoleLog(" hdr date: 2024 13  0 firstday  0, wanted subadr: 17\n",
-                                   "console.txt");
+  ConsoleLog log = parseConsoleLog(" hdr date: 2024 13  0 firstday  0, wanted subadr: 17\n", "console.txt");
   EXPECT_FALSE(log.firstDay);
 }
 
