@@ -73,13 +73,6 @@ void addComparison(report::ReportPage& page, const RunComparison& comparison) {
             escapeHtml(text.str()) + "</pre>\n";
   }
   page.addSection(html);
-  double from = INFINITY, to = -INFINITY;
-  for (const FileComparison& file : comparison.files) {
-    if (file.series.x.empty()) continue;
-    from = std::min(from, file.series.x.front());
-    to = std::max(to, file.series.x.back());
-  }
-  if (from < to) page.setTimeSpan(from, to);  // every panel opens on all the differences
   for (const FileComparison& file : comparison.files) {
     if (file.series.columns.size() != file.columns.size()) continue;
     for (std::size_t c = 0; c < file.columns.size(); ++c) {
@@ -94,6 +87,13 @@ std::string comparisonPage(const RunComparison& comparison) {
   page.addFact("NEW: " + escapeHtml(comparison.newPath));
   page.addFact(std::string("Result: <b>") + verdictName(comparison.overall()) + "</b>");
   addComparison(page, comparison);
+  double from = INFINITY, to = -INFINITY;
+  for (const FileComparison& file : comparison.files) {
+    if (file.series.x.empty()) continue;
+    from = std::min(from, file.series.x.front());
+    to = std::max(to, file.series.x.back());
+  }
+  if (from < to) page.setTimeSpan(from, to);  // every panel opens on all the differences
   return page.render();
 }
 

@@ -10,7 +10,8 @@
 
 namespace vantrix::compare {
 
-// Adds to `page` a section with the findings and one panel per differing column.
+// Adds to `page` a section with the findings and one panel per column whose numbers differ
+// (panel ids "coo-lat_deg", "vel-vel1_m_s", ...).
 void addComparison(report::ReportPage& page, const RunComparison& comparison);
 
 std::string comparisonPage(const RunComparison& comparison);

@@ -2,11 +2,12 @@
 # vantrix-compare --html in a real browser: two runs of vantrix on one synthetic flight, the new
 # one with a few latitudes and velocities changed by one last digit; the page must open offline
 # in headless Chromium with exactly the two difference panels drawn and the files table showing
-# what --json says.
+# what --json says. Then vantrix-report --compare: the new run's report with the same two panels
+# after its own.
 #
-#   page-in-browser.sh VANTRIX VANTRIX_SYNTH VANTRIX_COMPARE BROWSER_TEST_DIR ARTIFACT_DIR
+#   page-in-browser.sh VANTRIX VANTRIX_SYNTH VANTRIX_COMPARE VANTRIX_REPORT BROWSER_TEST_DIR ARTIFACT_DIR
 set -euo pipefail
-vantrix=$1 synth=$2 compare=$3 browser=$4 artifacts=$5
+vantrix=$1 synth=$2 compare=$3 report=$4 browser=$5 artifacts=$6
 if [ ! -d "$browser/node_modules/playwright-core" ]; then
   echo "FAIL: the browser-test driver is not installed: run tools/setup.sh test (npm ci in $browser)" >&2
   exit 1
@@ -27,7 +28,7 @@ bump() {  # FILE COLUMN FROM TO
   mv "$1.changed" "$1"
 }
 bump "$scratch/new/vantrix.coo" 23 40 60
-bump "$scratch/new/vantrix.vel" 24 100 103
+bump "$scratch/new/vantrix.vel" 24 100 140
 
 status=0
 "$compare" --json --html "$scratch/page.html" "$scratch/old" "$scratch/new" >"$scratch/answer.json" || status=$?
@@ -38,3 +39,18 @@ fi
 mkdir -p "$artifacts"
 node "$browser/check-compare.mjs" "$scratch/page.html" "$scratch/answer.json" \
   --panels coo-lat_deg,vel-vel1_m_s --screenshot "$artifacts/compare-page.png"
+
+"$report" "$scratch/new" --compare "$scratch/old" -o "$scratch/report"
+events="$(grep -c -e '^ gps time gap:' -e '^ \*\*\* rechdr not ok' "$scratch/new/console.txt" || true)"
+node "$browser/check-report.mjs" "$scratch/report/report.html" "$scratch/new/console.txt" \
+  --panels track,height,attitude,heading,velocity,acceleration,vertical,events,coo-lat_deg,vel-vel1_m_s \
+  --events "$events" --screenshot "$artifacts/report-compare.png"
+grep -q 'id="findings-coo"' "$scratch/report/report.html" || { echo "FAIL: no findings in the report" >&2; exit 1; }
+
+# An archive that is not there is trouble for the report (exit 1, nothing written).
+status=0
+"$report" "$scratch/new" --compare "$scratch/missing" -o "$scratch/report2" 2>"$scratch/err" || status=$?
+if [ "$status" != 1 ] || ! grep -q -- '--compare: .*missing: no such folder' "$scratch/err" || [ -e "$scratch/report2/report.html" ]; then
+  echo "FAIL: vantrix-report --compare with a missing archive: exit $status, $(cat "$scratch/err")" >&2
+  exit 1
+fi
