@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "run/LineLayout.h"
-#include "run/RunState.h"
+#include "state/RunState.h"
+#include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
 
 const LineLayout& dateLine() {
-  static const LineLayout layout = LineLayout::parse(
-      R"(" hdr date: ", I4, I3, I3, " firstday", I3, ", wanted subadr:", I3)");
+  static const LineLayout layout =
+      LineLayout::parse(R"(" hdr date: ", I4, I3, I3, " firstday", I3, ", wanted subadr:", I3)");
   return layout;
 }
 
@@ -168,9 +168,9 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
     stats.startPcMinute = h.minute;
     stats.startPcTime = clock.currentTime;
     clock.lastOutputCurrentTime = clock.currentTime;
-    writeLayout(console, dateLine(),
-                {std::int32_t{2000 + h.yearSince2000}, h.month, h.day, clock.firstDay,
-                 run.params.wantedSubaddress});
+    writeLayout(
+        console, dateLine(),
+        {std::int32_t{2000 + h.yearSince2000}, h.month, h.day, clock.firstDay, run.params.wantedSubaddress});
   }
 
   const StoredWord* m = w == copy ? nullptr : nextWordsInBlock(kMessageHeaderWords);

@@ -1,8 +1,8 @@
 #include "decode/Navigation.h"
 
+#include "busformat/Scales.h"
 #include "decode/PayloadRead.h"
-#include "decode/Scales.h"
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace vantrix {
 

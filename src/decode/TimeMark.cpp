@@ -1,10 +1,10 @@
 #include "decode/TimeMark.h"
 
+#include "busformat/Scales.h"
+#include "busformat/Truncate.h"
 #include "decode/PayloadRead.h"
-#include "decode/Scales.h"
-#include "run/LineLayout.h"
-#include "run/RunState.h"
-#include "run/Truncate.h"
+#include "state/RunState.h"
+#include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {

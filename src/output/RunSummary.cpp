@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "decode/Scales.h"
-#include "run/LineLayout.h"
-#include "run/RunState.h"
+#include "busformat/Scales.h"
+#include "state/RunState.h"
+#include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
@@ -23,15 +23,15 @@ const LineLayout& timeLines() {
 }
 
 const LineLayout& countLines() {
-  static const LineLayout layout = LineLayout::parse(
-      R"(" Total records read:", I8, ", wanted type read:", I8, ", output:", I8, /,)"
-      R"(" No of recs subadr 6,8,16,17,29: ", 5I8)");
+  static const LineLayout layout =
+      LineLayout::parse(R"(" Total records read:", I8, ", wanted type read:", I8, ", output:", I8, /,)"
+                        R"(" No of recs subadr 6,8,16,17,29: ", 5I8)");
   return layout;
 }
 
 const LineLayout& rateLine() {
-  static const LineLayout layout = LineLayout::parse(
-      R"(" Average logging rate:", F5.1, " Hz, max time break:", F8.2, " sec at ", F9.6)");
+  static const LineLayout layout =
+      LineLayout::parse(R"(" Average logging rate:", F5.1, " Hz, max time break:", F8.2, " sec at ", F9.6)");
   return layout;
 }
 
@@ -44,11 +44,11 @@ void writeSummary(const RunState& run, TextSink& console) {
 
   writeLayout(console, dateLines(), {std::int32_t{2000 + h.yearSince2000}, h.month, h.day});
   writeLayout(console, timeLines(),
-              {s.startPcHour, s.startPcMinute, h.hour, h.minute, runDuration * 60.0,
-               s.startGpsHour, s.startGpsMinute, s.navStartHour, s.navStartMinute});
+              {s.startPcHour, s.startPcMinute, h.hour, h.minute, runDuration * 60.0, s.startGpsHour,
+               s.startGpsMinute, s.navStartHour, s.navStartMinute});
   writeLayout(console, countLines(),
-              {s.messageCount, s.navMessageCount, s.outputCount, s.countSub6, s.countSub8,
-               s.countSub16, s.countSub17, s.countSub29});
+              {s.messageCount, s.navMessageCount, s.outputCount, s.countSub6, s.countSub8, s.countSub16,
+               s.countSub17, s.countSub29});
   double rate = (static_cast<double>(s.navMessageCount) / runDuration) * scale::kHoursPerSecond;
   // 0/0 is the processor's default not-a-number, whose sign bit is set on the machines the
   // summary was first written on; keep "-NaN" on every platform.

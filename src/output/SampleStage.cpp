@@ -1,10 +1,10 @@
 #include "output/SampleStage.h"
 
-#include "decode/Scales.h"
+#include "busformat/Scales.h"
+#include "busformat/Truncate.h"
 #include "output/RunOutputs.h"
-#include "run/LineLayout.h"
-#include "run/RunState.h"
-#include "run/Truncate.h"
+#include "state/RunState.h"
+#include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
@@ -16,15 +16,14 @@ const LineLayout& consoleSampleLine() {
 }
 
 const LineLayout& coordinatesLine() {
-  static const LineLayout layout = LineLayout::parse(
-      R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
+  static const LineLayout layout =
+      LineLayout::parse(R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
   return layout;
 }
 
 // Also the layout of the vertical test line, which carries six values and ends after the sixth.
 const LineLayout& velocityLine() {
-  static const LineLayout layout =
-      LineLayout::parse(R"(" ", F10.7, 2F13.5, F11.5, 3F9.4, F8.2)");
+  static const LineLayout layout = LineLayout::parse(R"(" ", F10.7, 2F13.5, F11.5, 3F9.4, F8.2)");
   return layout;
 }
 
@@ -32,14 +31,14 @@ constexpr std::string_view kColumnHeader1 = "   thr        lat        lon       
 constexpr std::string_view kColumnHeader2 = "   hdg     FOM mode  egi2utc";
 
 constexpr double kTimeAdvanceGuard = 9.999999974752427e-07;  // hours: single-precision 1.0e-6
-constexpr double kGravity = 9.819999694824219;              // m/s^2: single-precision 9.82
+constexpr double kGravity = 9.819999694824219;               // m/s^2: single-precision 9.82
 
 void writeConsoleSampleLine(const RunState& run, TextSink& console) {
   const NavSample& s = run.nav;
   const auto digits = fomDigits(s.fom);
   writeLayout(console, consoleSampleLine(),
-              {run.stage.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg, modeText(s.status),
-               digits[0], digits[1], digits[2], s.mode, run.timeMark.egi2utc});
+              {run.stage.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg, modeText(s.status), digits[0],
+               digits[1], digits[2], s.mode, run.timeMark.egi2utc});
 }
 
 // Averages replace the time, velocity and acceleration values of an averaged output step.
