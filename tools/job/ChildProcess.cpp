@@ -29,9 +29,8 @@ void writeText(int fd, const char* text) {
 [[noreturn]] void becomeProgram(const ChildRequest& r, char* const* argv) {
   const int in = ::open(r.input.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open(r.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int err = r.errors == r.output
-                      ? out
-                      : ::open(r.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err =
+      r.errors == r.output ? out : ::open(r.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (in < 0 || out < 0 || err < 0 || ::chdir(r.workDir.c_str()) != 0 || ::dup2(in, 0) < 0 ||
       ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
     ::_exit(127);

@@ -18,9 +18,9 @@ struct ChildRequest {
 };
 
 struct ChildResult {
-  int exitStatus = 0;     // the program's status, or 128 + signal
-  int signal = 0;         // the signal that ended the program, 0 when it exited
-  int stopRequest = 0;    // a stop signal this job received while waiting, 0 when none
+  int exitStatus = 0;   // the program's status, or 128 + signal
+  int signal = 0;       // the signal that ended the program, 0 when it exited
+  int stopRequest = 0;  // a stop signal this job received while waiting, 0 when none
 };
 
 // Throws std::system_error when the process cannot be started; a program that cannot be

@@ -17,8 +17,7 @@ bool isWholeNumberInByteRange(const std::string& s) {
 bool isFiniteNumber(const std::string& s) {
   if (s.empty()) return false;
   for (const char c : s) {
-    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' ||
-                         c == 'E';
+    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
     if (!allowed) return false;
   }
   const char* first = s.data() + (s[0] == '+' ? 1 : 0);
@@ -101,11 +100,11 @@ ParsedJobOptions parseJobOptions(const std::vector<std::string>& args) {
       if (!takeValue()) return fail(arg + " needs a value");
       const bool ok = arg == "--sub" ? isWholeNumberInByteRange(value) : isFiniteNumber(value);
       if (!ok) return fail("bad value for " + arg + ": '" + value + "'");
-      (arg == "--sub" ? o.subaddress : arg == "--interval" ? o.interval
-                                   : arg == "--start"      ? o.start
-                                                           : o.stop) = value;
-    } else if ((arg == "--velocities" || arg == "--no-velocities" || arg == "--report") &&
-               !hasInlineValue) {
+      (arg == "--sub"        ? o.subaddress
+       : arg == "--interval" ? o.interval
+       : arg == "--start"    ? o.start
+                             : o.stop) = value;
+    } else if ((arg == "--velocities" || arg == "--no-velocities" || arg == "--report") && !hasInlineValue) {
       if (arg == "--report") {
         o.report = true;
       } else {
@@ -130,8 +129,8 @@ ParsedJobOptions parseJobOptions(const std::vector<std::string>& args) {
 }
 
 std::string dialogText(const JobOptions& options, const std::string& recordingName) {
-  return recordingName + "\n" + options.subaddress + ", " + options.interval + ", " +
-         options.start + ", " + options.stop + ", " + (options.velocities ? "T" : "F") + "\n";
+  return recordingName + "\n" + options.subaddress + ", " + options.interval + ", " + options.start + ", " +
+         options.stop + ", " + (options.velocities ? "T" : "F") + "\n";
 }
 
 }  // namespace vantrix::job

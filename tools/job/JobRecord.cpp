@@ -70,8 +70,7 @@ std::string toJson(const JobRecord& r) {
   out += "  \"vantrix\": " + jsonString(r.vantrix) + ",\n";
   out += "  \"options\": {\"sub\": " + jsonString(o.subaddress) +
          ", \"interval\": " + jsonString(o.interval) + ", \"start\": " + jsonString(o.start) +
-         ", \"stop\": " + jsonString(o.stop) +
-         ", \"velocities\": " + (o.velocities ? "true" : "false") +
+         ", \"stop\": " + jsonString(o.stop) + ", \"velocities\": " + (o.velocities ? "true" : "false") +
          ", \"report\": " + (o.report ? "true" : "false") + "},\n";
   out += "  \"host\": " + jsonString(r.host) + ",\n";
   out += "  \"started_utc\": " + jsonString(r.startedUtc) + ",\n";

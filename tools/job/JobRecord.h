@@ -14,12 +14,12 @@ struct JobRecord {
   std::string recording;             // absolute path
   std::string recordingLink;         // the name the run read it by
   std::string host;
-  std::string startedUtc;            // ISO 8601, seconds
-  double seconds = 0;                // wall time of the run (and report)
+  std::string startedUtc;  // ISO 8601, seconds
+  double seconds = 0;      // wall time of the run (and report)
   JobOptions options;
-  std::string vantrix;               // the program that ran
+  std::string vantrix;  // the program that ran
   int exitStatus = 0;
-  std::optional<int> reportStatus;   // only when a report was asked for
+  std::optional<int> reportStatus;  // only when a report was asked for
 };
 
 std::string toJson(const JobRecord& record);

@@ -64,9 +64,8 @@ bool isExecutable(const fs::path& p) {
 // does not collide with a file of the run folder.
 std::string linkNameFor(const fs::path& recording) {
   static const std::set<std::string> taken = {
-      "vantrix.coo", "vantrix.vel", "test.vel", "console.txt", "stderr.txt", "dialog.txt",
-      "job.json", "report.log", "report.html", "track.kml", "track.gpx", "vantrix.csv",
-      "summary.json"};
+      "vantrix.coo", "vantrix.vel", "test.vel",  "console.txt", "stderr.txt",  "dialog.txt",  "job.json",
+      "report.log",  "report.html", "track.kml", "track.gpx",   "vantrix.csv", "summary.json"};
   const std::string name = recording.filename().string();
   bool plain = !name.empty() && name.size() <= 72 && name.back() != ' ' && !taken.count(name);
   for (const char c : name) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
@@ -75,7 +74,7 @@ std::string linkNameFor(const fs::path& recording) {
 
 std::string utcNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   ::gmtime_r(&now, &tm);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
@@ -124,8 +123,7 @@ int main(int argc, char** argv) {
   const fs::path report = bin / "vantrix-report";
   for (const auto& program : {vantrix, report}) {
     if ((program == vantrix || options.report) && !isExecutable(program)) {
-      std::fprintf(stderr, "vantrix-job: %s: no such program (set VANTRIX_BIN_DIR)\n",
-                   program.c_str());
+      std::fprintf(stderr, "vantrix-job: %s: no such program (set VANTRIX_BIN_DIR)\n", program.c_str());
       return kJobFailed;
     }
   }
@@ -147,8 +145,8 @@ int main(int argc, char** argv) {
 
     fs::create_symlink(record.recording, run / record.recordingLink);
     writeFile(run / "dialog.txt", dialogText(options, record.recordingLink));
-    const ChildResult result = runChild(
-        {vantrix, {}, run, run / "dialog.txt", run / "console.txt", run / "stderr.txt"});
+    const ChildResult result =
+        runChild({vantrix, {}, run, run / "dialog.txt", run / "console.txt", run / "stderr.txt"});
     fs::remove(run / record.recordingLink);
     if (result.signal != 0 || result.stopRequest != 0) {
       folder.discard();
@@ -160,17 +158,19 @@ int main(int argc, char** argv) {
     record.exitStatus = result.exitStatus;
 
     if (options.report && result.exitStatus == 0) {
-      const ChildResult made = runChild(
-          {report, {".", "--title", fs::path(options.recording).filename().string()}, run,
-           "/dev/null", run / "report.log", run / "report.log"});
+      const ChildResult made = runChild({report,
+                                         {".", "--title", fs::path(options.recording).filename().string()},
+                                         run,
+                                         "/dev/null",
+                                         run / "report.log",
+                                         run / "report.log"});
       if (made.signal != 0 || made.stopRequest != 0) {
         folder.discard();
         return made.signal ? made.exitStatus : 128 + made.stopRequest;
       }
       record.reportStatus = made.exitStatus;
     }
-    record.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     writeFile(run / "job.json", toJson(record));
     folder.moveIntoPlace();
     if (record.exitStatus != 0) return record.exitStatus;
