@@ -54,6 +54,11 @@ class LocalCampaign(unittest.TestCase):
         with open(os.path.join(self.out, "joblog")) as f:
             return [line.split("\t") for line in f.read().splitlines()[1:]]
 
+    def written(self, recording):
+        """When the run folder's job.json was written, and what it says."""
+        job = os.path.join(self.folder(recording), "job.json")
+        return os.stat(job).st_mtime_ns, read_bytes(job)
+
     def folder(self, recording):
         return os.path.join(self.out, "runs", os.path.basename(recording)[: -len(".bin")])
 
@@ -104,8 +109,7 @@ class LocalCampaign(unittest.TestCase):
         self.assertNotRegex(index, r"(src|href)=\"(https?:)?//")
 
         # Second run: locked.bin has been made readable and a new recording has arrived.
-        done_before = {p: (os.stat(self.folder(p)).st_ino, read_bytes(os.path.join(self.folder(p), "job.json")))
-                       for p in self.good}
+        done_before = {p: self.written(p) for p in self.good}
         os.chmod(os.path.join(self.recordings, "locked.bin"), stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
         synth(os.path.join(self.recordings, "late-arrival.bin"), ["--duration", "30", "--seed", "21"])
         second = self.campaign()
@@ -115,7 +119,7 @@ class LocalCampaign(unittest.TestCase):
         self.assertEqual(sorted(re.search(r"/recordings/([^/ ']+)\.bin", c).group(1) for c in redone),
                          sorted(REFUSED + ["late-arrival"]))
         for path, before in done_before.items():
-            after = (os.stat(self.folder(path)).st_ino, read_bytes(os.path.join(self.folder(path), "job.json")))
+            after = self.written(path)
             self.assertEqual(after, before, f"{path} was run again")
         for name in ("locked", "late-arrival"):
             path = os.path.join(self.recordings, name + ".bin")

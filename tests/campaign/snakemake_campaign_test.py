@@ -40,8 +40,9 @@ class SnakemakeCampaign(unittest.TestCase):
         return {m.group(1): int(m.group(2)) for m in re.finditer(r"^(all|index|job)\s+(\d+)\b", output, re.M)}
 
     def folder_ids(self):
+        """Name -> when its job.json was written (a new run writes a new one; inodes are reused)."""
         runs = os.path.join(self.out, "runs")
-        return {name: os.stat(os.path.join(runs, name)).st_ino for name in os.listdir(runs)}
+        return {name: os.stat(os.path.join(runs, name, "job.json")).st_mtime_ns for name in os.listdir(runs)}
 
     def test_dry_run_run_and_reruns(self):
         dry = self.snakemake("-n")

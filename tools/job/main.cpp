@@ -158,12 +158,13 @@ int main(int argc, char** argv) {
     record.exitStatus = result.exitStatus;
 
     if (options.report && result.exitStatus == 0) {
-      const ChildResult made = runChild({report,
-                                         {".", "--title", fs::path(options.recording).filename().string()},
-                                         run,
-                                         "/dev/null",
-                                         run / "report.log",
-                                         run / "report.log"});
+      const ChildResult made =
+          runChild({report,
+                    {".", "--title", "VANTRIX run of " + fs::path(options.recording).filename().string()},
+                    run,
+                    "/dev/null",
+                    run / "report.log",
+                    run / "report.log"});
       if (made.signal != 0 || made.stopRequest != 0) {
         folder.discard();
         return made.signal ? made.exitStatus : 128 + made.stopRequest;
