@@ -1,6 +1,6 @@
-"""The Snakemake workflow with the local profile: a dry run lists one job per recording, a run
-with --cores 4 gives the run folders GNU parallel gives, a touched recording reruns only its
-job and the table, changed job options rerun every job."""
+"""The Snakemake workflow with the local profile: a dry run lists one job per recording (so
+does one with the Slurm profile), a run with --cores 4 gives the run folders GNU parallel gives,
+a touched recording reruns only its job and the table, changed job options rerun every job."""
 
 import os
 import re
@@ -25,9 +25,9 @@ class SnakemakeCampaign(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def snakemake(self, *extra, config=()):
+    def snakemake(self, *extra, config=(), profile="local"):
         command = ["snakemake", "--snakefile", os.path.join(SOURCE_DIR, "campaign", "Snakefile"),
-                   "--profile", os.path.join(SOURCE_DIR, "campaign", "profiles", "local"),
+                   "--profile", os.path.join(SOURCE_DIR, "campaign", "profiles", profile),
                    "--directory", os.path.join(self.root, "work"), *extra, "--config",
                    f"recordings={self.recordings}", f"out={self.out}", f"bin={TOOL_DIR}", *config]
         result = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL)
@@ -49,6 +49,8 @@ class SnakemakeCampaign(unittest.TestCase):
         self.assertEqual(self.planned(dry), {"all": 1, "index": 1, "job": len(RECORDINGS)})
         for name in RECORDINGS:
             self.assertIn(f"output: {os.path.join(self.out, 'runs', name)}\n", dry)
+        # The Slurm profile plans the same jobs (submitting them needs a cluster).
+        self.assertEqual(self.planned(self.snakemake("-n", profile="slurm")), self.planned(dry))
 
         self.snakemake("--cores", "4")
         reference = os.path.join(self.root, "parallel")
