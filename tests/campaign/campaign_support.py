@@ -20,6 +20,7 @@ RUN_FILES = ["console.txt", "dialog.txt", "job.json", "stderr.txt", "test.vel", 
 PROGRAM_FILES = ["vantrix.coo", "vantrix.vel", "test.vel"]
 
 LONG_NAME = "flight-" + "x" * 70 + "-long-name"   # the file name is 87 bytes with ".bin"
+ODD_NAME = "it's {1} $HOME; `a`"                  # what a shell or a template would take apart
 
 # name -> vantrix-synth options: short flights, some with the faults the generator can make.
 GOOD_RECORDINGS = {
@@ -39,6 +40,7 @@ GOOD_RECORDINGS = {
     "only-29": ["--duration", "40", "--seed", "14", "--nav17-rate", "0"],
     "quiet-bus": ["--duration", "40", "--seed", "15", "--no-other-traffic"],
     "with blank": ["--duration", "40", "--seed", "16"],
+    ODD_NAME: ["--duration", "40", "--seed", "18"],
     LONG_NAME: ["--duration", "40", "--seed", "17"],
 }
 

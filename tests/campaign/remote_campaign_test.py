@@ -10,9 +10,9 @@ import tempfile
 import time
 import unittest
 
-from campaign_support import LONG_NAME, RUN_FILES, make_recordings, read_bytes, read_csv, tool
+from campaign_support import LONG_NAME, ODD_NAME, RUN_FILES, make_recordings, read_bytes, read_csv, tool
 
-RECORDINGS = ["plain-01", "gps-outage", "garbage", "with blank", LONG_NAME, "empty"]
+RECORDINGS = ["plain-01", "gps-outage", "garbage", "with blank", LONG_NAME, ODD_NAME, "empty"]
 
 
 def free_loopback_port():

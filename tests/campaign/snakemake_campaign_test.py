@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from campaign_support import LONG_NAME, RUN_FILES, SOURCE_DIR, TOOL_DIR, make_recordings, read_bytes, read_csv, tool
+from campaign_support import LONG_NAME, ODD_NAME, RUN_FILES, SOURCE_DIR, TOOL_DIR, make_recordings, read_bytes, read_csv, tool
 
 RECORDINGS = ["plain-01", "gps-outage", "midnight", "with blank", LONG_NAME, "empty"]
 
@@ -25,13 +25,13 @@ class SnakemakeCampaign(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def snakemake(self, *extra, config=(), profile="local"):
+    def snakemake(self, *extra, config=(), profile="local", expect=0):
         command = ["snakemake", "--snakefile", os.path.join(SOURCE_DIR, "campaign", "Snakefile"),
                    "--profile", os.path.join(SOURCE_DIR, "campaign", "profiles", profile),
                    "--directory", os.path.join(self.root, "work"), *extra, "--config",
                    f"recordings={self.recordings}", f"out={self.out}", f"bin={TOOL_DIR}", *config]
         result = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.returncode, expect, result.stdout + result.stderr)
         return result.stdout + result.stderr
 
     @staticmethod
@@ -83,6 +83,14 @@ class SnakemakeCampaign(unittest.TestCase):
 
         changed = self.snakemake("-n", config=["interval=0.5", "velocities=false"])
         self.assertEqual(self.planned(changed), {"all": 1, "index": 1, "job": len(RECORDINGS)})
+
+    def test_braces_in_a_name_are_refused_up_front(self):
+        # Snakemake would read "{1}" as a wildcard; the workflow names the file instead.
+        make_recordings(self.recordings, [ODD_NAME])
+        output = self.snakemake("-n", expect=1)
+        self.assertIn(f"recordings with braces in their names, which Snakemake cannot take: {[ODD_NAME + '.bin']}",
+                      output)
+        self.assertFalse(os.path.exists(self.out))
 
 
 if __name__ == "__main__":
