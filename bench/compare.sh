@@ -5,8 +5,9 @@
 #
 #   C1  identical runs: vantrix-compare A B against `cmp` of the same four files (the three run
 #       files and console.txt, one cmp each, as a user checks them)       target: <= 1.5
-#   C2  runs that differ in every line (the same flight from another seed of vantrix-synth: every
-#       time and value moves a little): vantrix-compare A C against the vantrix run that made A
+#   C2  runs that differ in every line (the flight from another seed of vantrix-synth, started
+#       10 ms later: every time moves by half a sample, so no line matches and every line is split
+#       and aligned): vantrix-compare A C against the vantrix run that made A
 #                                                                          target: < 1
 #   C3  peak resident memory of vantrix-compare for C1 and C2, and for C2 on the outputs of a
 #       256 MiB recording (it must not grow with the files)               target: < 64 MiB
@@ -56,9 +57,9 @@ trap cleanup EXIT
 
 say "== inputs in $scratch"
 "$synth" --size 1GiB --seed 1 -o "$scratch/r1.bus" 2>/dev/null
-"$synth" --size 1GiB --seed 2 -o "$scratch/r2.bus" 2>/dev/null
+"$synth" --size 1GiB --seed 2 --start-time 09:30:00.01 -o "$scratch/r2.bus" 2>/dev/null
 "$synth" --size 256MiB --seed 1 -o "$scratch/s1.bus" 2>/dev/null
-"$synth" --size 256MiB --seed 2 -o "$scratch/s2.bus" 2>/dev/null
+"$synth" --size 256MiB --seed 2 --start-time 09:30:00.01 -o "$scratch/s2.bus" 2>/dev/null
 # A run folder as vantrix-job leaves it: the three files and the captured console.
 runIn() {  # DIR RECORDING
   mkdir -p "$1"
