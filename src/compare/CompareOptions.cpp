@@ -34,7 +34,6 @@ std::optional<CompareOptions> parseCompareOptions(int argc, char** argv) {
                  "apart as within tolerance; names as in vantrix-report's CSV header (time_h, lat_deg, "
                  "lon_deg, height_m, ..., vel1_m_s, ...) or its summary.json (duration_min, ...). "
                  "Repeatable. Without tolerances only identical bytes are equal.")
-      ->take_first()
       ->allow_extra_args(false);
   app.add_flag("--json", options.json, "write the findings as JSON on standard output instead of text");
   app.add_option("--html", options.htmlPath,

@@ -67,6 +67,7 @@ struct Case {
   int differing = -1, within = -1, onlyOld = -1, onlyNew = -1, lineEnds = -1;
   const char* column = nullptr;
   int columnDiffering = -1, columnWithin = -1, columnNotComparable = -1;
+  int columnsShown = -1;  // columns with any difference
   double largest = NAN;
   int firstOld = -1, firstNew = -1, firstColumn = -1;
   const char* error = nullptr;  // part of the message on standard error (exit 2)
@@ -145,8 +146,10 @@ TEST_P(CompareFiles, ReportsTheChange) {
     }
     // Only the changed column shows a difference.
     EXPECT_EQ(coo->at("columns").size(), 1u) << coo->at("columns").dump();
-  } else if (c.verdict && std::string(c.verdict) != "identical") {
-    EXPECT_TRUE(coo->at("columns").empty()) << coo->at("columns").dump();
+  }
+  if (c.columnsShown >= 0) {
+    EXPECT_EQ(coo->at("columns").size(), static_cast<std::size_t>(c.columnsShown))
+        << coo->at("columns").dump();
   }
 }
 
@@ -188,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
              .differing = 0,
              .onlyOld = 1,
              .onlyNew = 0,
+             .columnsShown = 0,
              .firstOld = 3,
              .firstNew = 3,
              .firstColumn = 8},
@@ -197,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
              .differing = 0,
              .onlyOld = 1,
              .onlyNew = 0,
+             .columnsShown = 0,
              .firstOld = 6,
              .firstNew = 0,
              .firstColumn = 1},
@@ -212,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
              .differing = 0,
              .onlyOld = 0,
              .onlyNew = 1,
+             .columnsShown = 0,
              .firstOld = 5,
              .firstNew = 5,
              .firstColumn = 7},
@@ -232,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
              .onlyOld = 0,
              .onlyNew = 0,
              .lineEnds = 6,
+             .columnsShown = 0,
              .firstOld = 1,
              .firstNew = 1,
              .firstColumn = 83},
@@ -246,6 +253,18 @@ INSTANTIATE_TEST_SUITE_P(
              .columnDiffering = 0,
              .columnWithin = 1,
              .largest = 1e-7},
+        Case{.name = "TwoTolerances",  // latitude and, on another line, height within theirs
+             .change =
+                 [](Files& f) {
+                   latDigit(f);
+                   replace(f["vantrix.coo"], 5, 37, "    458.0");
+                 },
+             .options = "--tolerance lat_deg=1e-6 --tolerance height_m=0.5",
+             .exit = 0,
+             .verdict = "within tolerance",
+             .differing = 0,
+             .within = 2,
+             .columnsShown = 2},
         Case{.name = "BeyondTolerance",
              .change = latDigit,
              .options = "--tolerance lat_deg=5e-8",
