@@ -5,6 +5,7 @@
 #
 #   C1  identical runs: vantrix-compare A B against `cmp` of the same four files (the three run
 #       files and console.txt, one cmp each, as a user checks them)       target: <= 1.5
+#       (C1f: one file, vantrix.coo, so that the three files compared side by side do not help)
 #   C2  runs that differ in every line (the flight from another seed of vantrix-synth, started
 #       10 ms later: every time moves by half a sample, so no line matches and every line is split
 #       and aligned): vantrix-compare A C against the vantrix run that made A
@@ -84,6 +85,8 @@ seconds() {
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
 }
 runCmp() { for f in vantrix.coo vantrix.vel test.vel console.txt; do cmp "$scratch/A/$f" "$scratch/B/$f"; done; }
+runCmpFile() { cmp "$scratch/A/vantrix.coo" "$scratch/B/vantrix.coo"; }
+runCompareFile() { "$compare" "$scratch/A/vantrix.coo" "$scratch/B/vantrix.coo" >/dev/null; }
 runCompare() { "$compare" "$scratch/A" "$scratch/$1" >"$scratch/work/report.$1"; }
 runVantrix() { (cd "$scratch/work" && "$vantrix" <"$scratch/A/dialog" >/dev/null); }
 stats() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.6g %.6g %.6g\n", m, v[1], v[NR] }'; }
@@ -106,6 +109,7 @@ reportPairs() {  # LABEL NAME_A NAME_B PAIRS: prints a/b
 say "== C1: identical runs (target: vantrix-compare/cmp <= 1.5)"
 reportPairs "C1" vantrix-compare cmp "$(sideBySide "runCompare B" runCmp)"
 grep -q '^result: identical$' "$scratch/work/report.B" || { say "!! A and B not reported identical"; exit 1; }
+reportPairs "C1f" vantrix-compare cmp "$(sideBySide runCompareFile runCmpFile)"
 
 say "== C2: every line differs (target: vantrix-compare/vantrix < 1)"
 reportPairs "C2" vantrix-compare vantrix "$(sideBySide "runCompare C" runVantrix)"
