@@ -1,6 +1,7 @@
 #include "report/ReportRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -107,16 +108,37 @@ void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& ru
   page.addFact(escapeHtml(kTimeScale) + " Shown: " + escapeHtml(window) + ".");
 }
 
+// The events as a table; a long list is cut after its first rows (summary.json has them all).
+std::string eventTable(const ReportFacts& facts) {
+  if (!facts.console) return "<p class=\"unknown\">Events unknown: no console file.</p>\n";
+  if (facts.events.empty()) return "<p>No GPS time gap and no rejected record header.</p>\n";
+  constexpr std::size_t kShown = 50;
+  std::vector<std::vector<std::string>> rows;
+  for (const ConsoleEvent* event : facts.events) {
+    if (rows.size() == kShown) break;
+    char time[32] = "?";
+    if (std::isfinite(event->timeH)) std::snprintf(time, sizeof time, "%.6f h", event->timeH);
+    rows.push_back({event->kind == EventKind::GpsTimeGap ? "GPS time gap" : "rejected header",
+                    time, event->text});
+  }
+  std::string html = htmlTable("events", rows);
+  if (facts.events.size() > kShown) {
+    html += "<p class=\"note\">" + std::to_string(facts.events.size() - kShown) +
+            " more in summary.json.</p>\n";
+  }
+  return html;
+}
+
 void addSummarySection(ReportPage& page, const ReportFacts& facts) {
   const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
-  std::string html = "<section id=\"summary-section\"><h2>Run summary</h2>\n";
+  std::string html = "<section id=\"summary-section\" class=\"facts\"><div><h2>Run summary</h2>\n";
   if (console && console->summary) {
     std::vector<std::vector<std::string>> rows;
     for (const runfiles::SummaryField& field : console->summary->fields) {
       rows.push_back({field.label, summaryValue(field), field.unit});
     }
     html += htmlTable("summary", rows);
-    html += "<pre class=\"console\">";
+    html += "</div><div><h2>As the console shows it</h2><pre class=\"console\">";
     for (const std::string& line : console->summary->lines) html += escapeHtml(line) + "\n";
     html += "</pre>\n";
   } else {
@@ -131,12 +153,13 @@ void addSummarySection(ReportPage& page, const ReportFacts& facts) {
                      file.present ? "lines" : ""});
   }
   html += "<h2>Files</h2>\n" + htmlTable("files", files);
+  html += "<h2>Events</h2>\n" + eventTable(facts);
   if (!facts.warnings.empty()) {
     html += "<ul class=\"warnings\" id=\"warnings\">\n";
     for (const std::string& warning : facts.warnings) html += "<li>" + escapeHtml(warning) + "</li>\n";
     html += "</ul>\n";
   }
-  page.addSection(html + "</section>\n");
+  page.addSection(html + "</div></section>\n");
 }
 
 EventPanel eventPanel(const ReportFacts& facts, double fromH, double toH) {
