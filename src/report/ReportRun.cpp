@@ -1,8 +1,8 @@
 #include "report/ReportRun.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -118,13 +118,13 @@ std::string eventTable(const ReportFacts& facts) {
     if (rows.size() == kShown) break;
     char time[32] = "?";
     if (std::isfinite(event->timeH)) std::snprintf(time, sizeof time, "%.6f h", event->timeH);
-    rows.push_back({event->kind == EventKind::GpsTimeGap ? "GPS time gap" : "rejected header",
-                    time, event->text});
+    rows.push_back(
+        {event->kind == EventKind::GpsTimeGap ? "GPS time gap" : "rejected header", time, event->text});
   }
   std::string html = htmlTable("events", rows);
   if (facts.events.size() > kShown) {
-    html += "<p class=\"note\">" + std::to_string(facts.events.size() - kShown) +
-            " more in summary.json.</p>\n";
+    html +=
+        "<p class=\"note\">" + std::to_string(facts.events.size() - kShown) + " more in summary.json.</p>\n";
   }
   return html;
 }
