@@ -305,11 +305,12 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   PlotCollector plots;
 
   // The large files are written by jobs of their own, each reading the run again with only the
-  // quick split: this thread checks every line meanwhile, and its error wins (see below).
+  // quick split, while other jobs check every line (their error wins, see below). Everything the
+  // jobs use is declared before the group, so that it outlives them when an error unwinds.
   bool withVel = vel.reader != nullptr, withTest = test.reader != nullptr;
   std::size_t unpaired = 0;
+  const std::string cooPath = joinPath(options.runDir, "vantrix.coo");
   TaskGroup jobs;
-  std::string cooPath = joinPath(options.runDir, "vantrix.coo");
   for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&kml, &gpx}) {
     jobs.run([writer, &cooPath, &window, &gapTimes, &jobs] {
       writeTrack(*writer, cooPath, window, gapTimes, jobs.stopFlag());
@@ -318,7 +319,7 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   jobs.run([&] { unpaired = writeCsv(csv, options.runDir, withVel, withTest, window, jobs.stopFlag()); });
 
   // Each file is checked in full (and its panels gathered) by a job of its own. These jobs run
-  // to the end of their file whatever the others do and come first in the group, so that a
+  // to the end of their file whatever the others do, and their group is joined first, so that a
   // malformed line is reported with the full check's words.
   auto check = [&window](Input& input, auto add) {
     RunLine line;
