@@ -380,7 +380,12 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
 
   // Everything is written: only now do the files take their names.
   for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->close();
-  for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->rename();
+  // Replacing a large earlier file frees its pages inside the rename: side by side, not in turn.
+  TaskGroup renames;
+  for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) {
+    renames.run([file] { file->rename(); });
+  }
+  renames.join();
   for (const std::string& warning : facts.warnings)
     warnings << "vantrix-report: warning: " << warning << "\n";
 }
