@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -110,16 +111,37 @@ void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& ru
   page.addFact(escapeHtml(kTimeScale) + " Shown: " + escapeHtml(window) + ".");
 }
 
+// The events as a table; a long list is cut after its first rows (summary.json has them all).
+std::string eventTable(const ReportFacts& facts) {
+  if (!facts.console) return "<p class=\"unknown\">Events unknown: no console file.</p>\n";
+  if (facts.events.empty()) return "<p>No GPS time gap and no rejected record header.</p>\n";
+  constexpr std::size_t kShown = 50;
+  std::vector<std::vector<std::string>> rows;
+  for (const ConsoleEvent* event : facts.events) {
+    if (rows.size() == kShown) break;
+    char time[32] = "?";
+    if (std::isfinite(event->timeH)) std::snprintf(time, sizeof time, "%.6f h", event->timeH);
+    rows.push_back(
+        {event->kind == EventKind::GpsTimeGap ? "GPS time gap" : "rejected header", time, event->text});
+  }
+  std::string html = htmlTable("events", rows);
+  if (facts.events.size() > kShown) {
+    html +=
+        "<p class=\"note\">" + std::to_string(facts.events.size() - kShown) + " more in summary.json.</p>\n";
+  }
+  return html;
+}
+
 void addSummarySection(ReportPage& page, const ReportFacts& facts) {
   const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
-  std::string html = "<section id=\"summary-section\"><h2>Run summary</h2>\n";
+  std::string html = "<section id=\"summary-section\" class=\"facts\"><div><h2>Run summary</h2>\n";
   if (console && console->summary) {
     std::vector<std::vector<std::string>> rows;
     for (const runfiles::SummaryField& field : console->summary->fields) {
       rows.push_back({field.label, summaryValue(field), field.unit});
     }
     html += htmlTable("summary", rows);
-    html += "<pre class=\"console\">";
+    html += "</div><div><h2>As the console shows it</h2><pre class=\"console\">";
     for (const std::string& line : console->summary->lines) html += escapeHtml(line) + "\n";
     html += "</pre>\n";
   } else {
@@ -134,12 +156,13 @@ void addSummarySection(ReportPage& page, const ReportFacts& facts) {
                      file.present ? "lines" : ""});
   }
   html += "<h2>Files</h2>\n" + htmlTable("files", files);
+  html += "<h2>Events</h2>\n" + eventTable(facts);
   if (!facts.warnings.empty()) {
     html += "<ul class=\"warnings\" id=\"warnings\">\n";
     for (const std::string& warning : facts.warnings) html += "<li>" + escapeHtml(warning) + "</li>\n";
     html += "</ul>\n";
   }
-  page.addSection(html + "</section>\n");
+  page.addSection(html + "</div></section>\n");
 }
 
 EventPanel eventPanel(const ReportFacts& facts, double fromH, double toH) {
@@ -295,11 +318,12 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   PlotCollector plots;
 
   // The large files are written by jobs of their own, each reading the run again with only the
-  // quick split: this thread checks every line meanwhile, and its error wins (see below).
+  // quick split, while other jobs check every line (their error wins, see below). Everything the
+  // jobs use is declared before the group, so that it outlives them when an error unwinds.
   bool withVel = vel.reader != nullptr, withTest = test.reader != nullptr;
   std::size_t unpaired = 0;
+  const std::string cooPath = joinPath(options.runDir, "vantrix.coo");
   TaskGroup jobs;
-  std::string cooPath = joinPath(options.runDir, "vantrix.coo");
   for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&kml, &gpx}) {
     jobs.run([writer, &cooPath, &window, &gapTimes, &jobs] {
       writeTrack(*writer, cooPath, window, gapTimes, jobs.stopFlag());
@@ -308,7 +332,7 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   jobs.run([&] { unpaired = writeCsv(csv, options.runDir, withVel, withTest, window, jobs.stopFlag()); });
 
   // Each file is checked in full (and its panels gathered) by a job of its own. These jobs run
-  // to the end of their file whatever the others do and come first in the group, so that a
+  // to the end of their file whatever the others do, and their group is joined first, so that a
   // malformed line is reported with the full check's words.
   auto check = [&window](Input& input, auto add) {
     RunLine line;
@@ -370,7 +394,12 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
 
   // Everything is written: only now do the files take their names.
   for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->close();
-  for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->rename();
+  // Replacing a large earlier file frees its pages inside the rename: side by side, not in turn.
+  TaskGroup renames;
+  for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) {
+    renames.run([file] { file->rename(); });
+  }
+  renames.join();
   for (const std::string& warning : facts.warnings)
     warnings << "vantrix-report: warning: " << warning << "\n";
 }
