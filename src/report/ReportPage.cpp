@@ -127,7 +127,7 @@ void ReportPage::addPanel(EventPanel panel) {
   auto push = [&](double t, std::size_t lane) {
     x.push_back(t);
     for (std::size_t l = 0; l < values.size(); ++l) {
-      values[l].push_back(l == lane ? static_cast<double>(lane + 1) : NAN);
+      values[l].push_back(l == lane ? static_cast<double>(lane + 1) : std::nan(""));
     }
   };
   if (!panel.marks.empty()) {

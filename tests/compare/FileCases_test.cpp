@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
              .exit = 2,
              .error = "at least 0"},
         Case{.name = "UnknownOption", .options = "--frobnicate", .exit = 2, .error = "frobnicate"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // The console's summary compared value by value, with and without a tolerance.
 TEST(CompareConsole, SummaryValueByValue) {
