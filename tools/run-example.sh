@@ -5,6 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+bash tools/setup.sh build
 cmake --preset release >/dev/null
 cmake --build --preset release --target vantrix vantrix-synth vantrix-report >/dev/null
 mkdir -p scratch/example

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "report/CsvWriter.h"
@@ -61,7 +62,7 @@ struct Input {
 Input openInput(const std::string& runDir, const runfiles::RunFileLayout& layout, bool required) {
   Input input;
   input.count.file = std::string(layout.fileName);
-  input.count.firstTimeH = input.count.lastTimeH = NAN;
+  input.count.firstTimeH = input.count.lastTimeH = std::numeric_limits<double>::quiet_NaN();
   std::string path = joinPath(runDir, input.count.file);
   if (!required && !runfiles::fileExists(path)) return input;
   input.reader = std::make_unique<RunFileReader>(path, layout.layout);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "report/MinMaxDecimator.h"
 
@@ -60,14 +61,14 @@ TEST(MinMaxDecimator, MinimumAndMaximumInTheOrderTheyCame) {
 TEST(MinMaxDecimator, MissingValuesStayGaps) {
   MinMaxDecimator decimator(2, 2);
   for (int i = 0; i < 40; ++i) {
-    double values[2] = {i < 20 ? NAN : double(i), double(i)};
+    double values[2] = {i < 20 ? std::numeric_limits<double>::quiet_NaN() : double(i), double(i)};
     decimator.add(i, values);
   }
   DecimatedSeries out = decimator.result();
   EXPECT_TRUE(std::isnan(out.columns[0].front()));
   EXPECT_EQ(out.columns[0].back(), 39);
   EXPECT_EQ(out.columns[1].front(), 0);
-  double nanTime = NAN;
+  double nanTime = std::numeric_limits<double>::quiet_NaN();
   decimator.add(nanTime, &nanTime);  // a row without a time is not plotted
   EXPECT_EQ(decimator.rows(), 40u);
 }
