@@ -76,7 +76,8 @@ std::string trackDescription(const ConsoleLog* console) {
            "run's first day " +
            isoDate(*console->firstDay) +
            " plus the sample time. Altitude is the run's height, absolute. A new segment "
-           "starts at each GPS time gap.";
+           "starts at each GPS time gap. Points without latitude, longitude or height are left "
+           "out; a missing angle is written as 0.";
   }
   return "Flight path of the run. The points carry no time stamps: the run's date is unknown "
          "(no console, or no date line in it). Altitude is the run's height, absolute. A new "

@@ -7,7 +7,7 @@
 
 namespace vantrix::report {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json jsonNumber(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
 
