@@ -58,6 +58,15 @@ TEST(MinMaxDecimator, MinimumAndMaximumInTheOrderTheyCame) {
   EXPECT_LT(high, low);
 }
 
+TEST(MinMaxDecimator, TimesNeverGoBack) {
+  MinMaxDecimator decimator(1, 2);
+  for (double t : {1.0, 2.0, 1.5, 3.0, 2.5, 4.0, 5.0, 6.0, 7.0}) decimator.add(t, &t);
+  DecimatedSeries out = decimator.result();
+  EXPECT_TRUE(std::is_sorted(out.x.begin(), out.x.end()));
+  EXPECT_EQ(*std::max_element(out.columns[0].begin(), out.columns[0].end()), 7.0);
+  EXPECT_EQ(*std::min_element(out.columns[0].begin(), out.columns[0].end()), 1.0);
+}
+
 TEST(MinMaxDecimator, MissingValuesStayGaps) {
   MinMaxDecimator decimator(2, 2);
   for (int i = 0; i < 40; ++i) {
