@@ -88,6 +88,12 @@ try {
     if (mayBeEmpty && p.canvases !== 0) fail('event panel draws a strip although there are no events');
   }
 
+  // uPlot draws and tracks the cursor only over times that run forward.
+  const unordered = await page.evaluate(() => JSON.parse(document.getElementById('vantrix-data').textContent)
+    .panels.filter((p) => p.x && p.x.some((v, i) => i > 0 && v != null && p.x[i - 1] != null && v < p.x[i - 1]))
+    .map((p) => p.id));
+  if (unordered.length) fail('times run backwards in panels ' + unordered.join(','));
+
   const rows = await page.evaluate(() => Array.from(document.querySelectorAll('#summary tr')).map((tr) =>
     Array.from(tr.querySelectorAll('td')).map((td) => td.textContent)));
   if (consolePath === '-') {
