@@ -179,6 +179,22 @@ def main():
             check(summary["event_counts"]["rejected_header"] == rejected, "rejected headers")
     else:
         check(summary["summary"] is None and summary["events"] is None, "no console: unknown")
+    # The page: its data holds every panel, each thinned to at most 4000 points per series, and
+    # it loads nothing from elsewhere.
+    page = open(os.path.join(out_dir, "report.html"), encoding="utf-8").read()
+    data = re.search(r'<script type="application/json" id="vantrix-data">(.*?)</script>', page, re.S)
+    check(data is not None, "page data")
+    panels = json.loads(data.group(1).replace("<\\/", "</"))["panels"] if data else []
+    expected_panels = ["track", "height", "attitude", "heading"] + \
+        (["velocity", "acceleration"] if vel is not None else []) + \
+        (["vertical"] if test is not None else []) + ["events"]
+    check([p["id"] for p in panels] == expected_panels, "panels %s" % [p["id"] for p in panels])
+    for panel in panels:
+        if panel["kind"] == "series":
+            check(len(panel["x"]) <= 4000, "panel %s thinned" % panel["id"])
+            check(all(len(s["values"]) == len(panel["x"]) for s in panel["series"]),
+                  "panel %s: a value per time" % panel["id"])
+    check(not re.search(r'(src|href)\s*=\s*["\']?(https?:)?//', page), "nothing loaded from elsewhere")
     for name in ("report.html", "track.kml", "track.gpx", "vantrix.csv", "summary.json"):
         check(os.path.getsize(os.path.join(out_dir, name)) > 0, name)
     leftovers = [n for n in os.listdir(out_dir) if ".part-" in n]
