@@ -30,6 +30,10 @@ MinMaxDecimator::MinMaxDecimator(std::size_t columns, std::size_t maxBuckets)
 
 void MinMaxDecimator::add(double x, const double* values) {
   if (std::isnan(x)) return;
+  // A plot needs its times in order; a time that steps back (the averaged times of the velocity
+  // files can, around a GPS time gap) is drawn at the time before it.
+  if (rows_ > 0 && x < lastX_) x = lastX_;
+  lastX_ = x;
   if (buckets_.empty() || buckets_.back().rows == rowsPerBucket_) {
     if (buckets_.size() == 2 * maxBuckets_) mergePairs();
     buckets_.push_back({x, x, 0});

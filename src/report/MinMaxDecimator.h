@@ -21,7 +21,9 @@ class MinMaxDecimator {
  public:
   MinMaxDecimator(std::size_t columns, std::size_t maxBuckets = 1000);
 
-  // One row: its time and `columns` values (NaN for a missing value).
+  // One row: its time and `columns` values (NaN for a missing value). Rows without a time are
+  // left out; a time earlier than the one before is taken as that one, so the result's times
+  // never go back.
   void add(double x, const double* values);
   std::size_t rows() const { return rows_; }
   DecimatedSeries result() const;
@@ -41,6 +43,7 @@ class MinMaxDecimator {
   std::size_t maxBuckets_;
   std::size_t rowsPerBucket_ = 1;
   std::size_t rows_ = 0;
+  double lastX_ = 0;
   std::vector<Bucket> buckets_;
   std::vector<Extreme> extremes_;  // buckets_.size() x columns_
 };

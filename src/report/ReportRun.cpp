@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "compare/CompareError.h"
@@ -64,7 +65,7 @@ struct Input {
 Input openInput(const std::string& runDir, const runfiles::RunFileLayout& layout, bool required) {
   Input input;
   input.count.file = std::string(layout.fileName);
-  input.count.firstTimeH = input.count.lastTimeH = NAN;
+  input.count.firstTimeH = input.count.lastTimeH = std::numeric_limits<double>::quiet_NaN();
   std::string path = joinPath(runDir, input.count.file);
   if (!required && !runfiles::fileExists(path)) return input;
   input.reader = std::make_unique<RunFileReader>(path, layout.layout);
@@ -78,7 +79,8 @@ std::string trackDescription(const ConsoleLog* console) {
            "run's first day " +
            isoDate(*console->firstDay) +
            " plus the sample time. Altitude is the run's height, absolute. A new segment "
-           "starts at each GPS time gap.";
+           "starts at each GPS time gap. Points without latitude, longitude or height are left "
+           "out; a missing angle is written as 0.";
   }
   return "Flight path of the run. The points carry no time stamps: the run's date is unknown "
          "(no console, or no date line in it). Altitude is the run's height, absolute. A new "

@@ -1,12 +1,13 @@
 #include "report/SummaryJson.h"
 
 #include <cmath>
+#include <limits>
 
 #include "report/TimeStamps.h"
 
 namespace vantrix::report {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json jsonNumber(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
 
@@ -65,7 +66,7 @@ json summaryJson(const ReportFacts& facts) {
 
   out["window"] = {{"from_h", optionalNumber(facts.fromH)}, {"to_h", optionalNumber(facts.toH)}};
   json files = json::object();
-  double first = NAN, last = NAN;
+  double first = std::numeric_limits<double>::quiet_NaN(), last = std::numeric_limits<double>::quiet_NaN();
   for (const FileCount& file : facts.files) {
     if (!file.present) {
       files[file.file] = nullptr;

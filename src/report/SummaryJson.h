@@ -29,9 +29,9 @@ struct ReportFacts {
   std::vector<std::string> warnings;
 };
 
-nlohmann::json summaryJson(const ReportFacts& facts);
+nlohmann::ordered_json summaryJson(const ReportFacts& facts);
 
 // A value for JSON: the number, or null when it is missing or not finite.
-nlohmann::json jsonNumber(double value);
+nlohmann::ordered_json jsonNumber(double value);
 
 }  // namespace vantrix::report

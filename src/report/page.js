@@ -3,7 +3,7 @@
 // (drag across a panel; double-click to undo) applies to all, the ground track included.
 (function () {
   'use strict';
-  var status = { ready: false, panels: 0 };
+  var status = { ready: false, panels: 0, plots: [] };
   window.vantrixReport = status;
   var data = JSON.parse(document.getElementById('vantrix-data').textContent);
   var palette = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e', '#8c564b'];
@@ -183,5 +183,6 @@
     else seriesPanel(panel);
   });
   if (data.span && plots.length) plots[0].setScale('x', { min: data.span[0], max: data.span[1] });
+  status.plots = plots; // for the browser test: scales and cursors of every panel
   status.ready = true;
 })();

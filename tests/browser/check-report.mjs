@@ -88,6 +88,37 @@ try {
     if (mayBeEmpty && p.canvases !== 0) fail('event panel draws a strip although there are no events');
   }
 
+  // uPlot draws and tracks the cursor only over times that run forward.
+  const unordered = await page.evaluate(() => JSON.parse(document.getElementById('vantrix-data').textContent)
+    .panels.filter((p) => p.x && p.x.some((v, i) => i > 0 && v != null && p.x[i - 1] != null && v < p.x[i - 1]))
+    .map((p) => p.id));
+  if (unordered.length) fail('times run backwards in panels ' + unordered.join(','));
+
+  // One time axis: a drag across the height panel zooms every panel to the same window, and the
+  // cursor over it stands at the same time in every panel.
+  const over = await page.$('#panel-height .u-over');
+  if (!over) fail('no plot area in the height panel');
+  else {
+    await over.scrollIntoViewIfNeeded();
+    const box = await over.boundingBox();
+    const before = await page.evaluate(() => window.vantrixReport.plots.map((p) => [p.scales.x.min, p.scales.x.max]));
+    await page.mouse.move(box.x + box.width * 0.3, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.6, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    const after = await page.evaluate(() => window.vantrixReport.plots.map((p) => [p.scales.x.min, p.scales.x.max]));
+    const [min, max] = after[0];
+    if (!(max - min < 0.5 * (before[0][1] - before[0][0]))) fail('the drag did not zoom: ' + JSON.stringify([before[0], after[0]]));
+    if (!after.every(([a, b]) => Math.abs(a - min) < 1e-9 && Math.abs(b - max) < 1e-9)) fail('zoom not shared: ' + JSON.stringify(after));
+    await page.mouse.move(box.x + box.width * 0.5, box.y + box.height / 2);
+    const times = await page.evaluate(() => window.vantrixReport.plots.map((p) => (p.cursor.left >= 0 ? p.posToVal(p.cursor.left, 'x') : null)));
+    const tolerance = (max - min) / 50;
+    if (!times.every((t) => t != null && Math.abs(t - times[0]) < tolerance)) fail('cursor not shared: ' + JSON.stringify(times));
+    const readout = await page.evaluate(() => document.querySelector('#panel-track .readout').textContent);
+    if (!readout.startsWith('time ')) fail('the ground track does not follow the cursor: ' + JSON.stringify(readout));
+    await page.mouse.dblclick(box.x + box.width * 0.5, box.y + box.height / 2);
+  }
+
   const rows = await page.evaluate(() => Array.from(document.querySelectorAll('#summary tr')).map((tr) =>
     Array.from(tr.querySelectorAll('td')).map((td) => td.textContent)));
   if (consolePath === '-') {

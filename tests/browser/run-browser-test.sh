@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The report page in a real browser: vantrix runs (the bundled example, a damaged recording, the
-# example without its console), vantrix-report on each, then check-report.mjs opens each page in
+# example without its console, the example without velocity files), vantrix-report on each, then check-report.mjs opens each page in
 # Debian's headless Chromium with networking off. Screenshots are kept in ARTIFACTS_DIR.
 #   run-browser-test.sh VANTRIX SYNTH REPORT ARTIFACTS_DIR
 set -euo pipefail
@@ -30,4 +30,8 @@ node "$here/check-report.mjs" "$work/damaged/report.html" "$work/damaged/console
 rm "$work/example/console.txt"
 "$report" "$work/example" -o "$work/no-console" 2>/dev/null
 node "$here/check-report.mjs" "$work/no-console/report.html" - --panels "$all_panels" --events 0
+bash "$here/../report/make-run.sh" "$vantrix" "$synth" positions "$work/positions"
+"$report" "$work/positions"
+node "$here/check-report.mjs" "$work/positions/report.html" "$work/positions/console.txt" \
+  --panels track,height,attitude,heading,events --events 0
 echo "screenshots in $artifacts"

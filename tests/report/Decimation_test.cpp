@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "report/MinMaxDecimator.h"
 
@@ -57,17 +58,26 @@ TEST(MinMaxDecimator, MinimumAndMaximumInTheOrderTheyCame) {
   EXPECT_LT(high, low);
 }
 
+TEST(MinMaxDecimator, TimesNeverGoBack) {
+  MinMaxDecimator decimator(1, 2);
+  for (double t : {1.0, 2.0, 1.5, 3.0, 2.5, 4.0, 5.0, 6.0, 7.0}) decimator.add(t, &t);
+  DecimatedSeries out = decimator.result();
+  EXPECT_TRUE(std::is_sorted(out.x.begin(), out.x.end()));
+  EXPECT_EQ(*std::max_element(out.columns[0].begin(), out.columns[0].end()), 7.0);
+  EXPECT_EQ(*std::min_element(out.columns[0].begin(), out.columns[0].end()), 1.0);
+}
+
 TEST(MinMaxDecimator, MissingValuesStayGaps) {
   MinMaxDecimator decimator(2, 2);
   for (int i = 0; i < 40; ++i) {
-    double values[2] = {i < 20 ? std::nan("") : double(i), double(i)};
+    double values[2] = {i < 20 ? std::numeric_limits<double>::quiet_NaN() : double(i), double(i)};
     decimator.add(i, values);
   }
   DecimatedSeries out = decimator.result();
   EXPECT_TRUE(std::isnan(out.columns[0].front()));
   EXPECT_EQ(out.columns[0].back(), 39);
   EXPECT_EQ(out.columns[1].front(), 0);
-  double nanTime = NAN;
+  double nanTime = std::numeric_limits<double>::quiet_NaN();
   decimator.add(nanTime, &nanTime);  // a row without a time is not plotted
   EXPECT_EQ(decimator.rows(), 40u);
 }

@@ -34,7 +34,7 @@ TEST(TimeStamps, Cases) {
 }
 
 TEST(TimeStamps, NoStampForTimesThatAreNotTimes) {
-  EXPECT_EQ(stamp({2024, 5, 14}, NAN), "");
+  EXPECT_EQ(stamp({2024, 5, 14}, std::numeric_limits<double>::quiet_NaN()), "");
   EXPECT_EQ(stamp({2024, 5, 14}, 1e300), "");
 }
 

@@ -156,16 +156,13 @@ def main():
     check(summary["track"]["points"] == len(points), "track points")
     if has_console:
         expected = console_summary(console_path)
-        texts = [t.strip() for t in summary["summary"]["field_texts"].values()]
-        values = list(summary["summary"]["fields"].values())
         names = list(summary["summary"]["fields"].keys())
-        # The JSON object keeps its keys sorted; compare by the summary's own field order.
         order = ["year", "month", "day", "start_pc_hour", "start_pc_minute", "stop_hour",
                  "stop_minute", "duration_min", "start_gps_hour", "start_gps_minute",
                  "nav_start_hour", "nav_start_minute", "total_records", "wanted_type_read",
                  "output_steps", "count_sub6", "count_sub8", "count_sub16", "count_sub17",
                  "count_sub29", "logging_rate_hz", "max_time_break_s", "max_time_break_at_h"]
-        check(sorted(names) == sorted(order), "summary field names %s" % names)
+        check(names == order, "summary field names in the summary's order: %s" % names)
         fields = summary["summary"]["fields"]
         for name, text in zip(order, expected):
             if re.fullmatch(r"-?\d*\.?\d+", text):
@@ -173,7 +170,7 @@ def main():
                       % (name, fields[name], text))
             else:
                 check(fields[name] is None, "summary %s missing" % name)
-        del texts, values
+            check(summary["summary"]["field_texts"][name].strip() == text, "summary text " + name)
         gap_events = [e for e in summary["events"] if e["kind"] == "gps_time_gap"]
         in_range = [g for g in gaps if in_window(str(g), low, high)]
         check([e["time_of_day_h"] for e in gap_events] == in_range, "gap events")
@@ -182,6 +179,22 @@ def main():
             check(summary["event_counts"]["rejected_header"] == rejected, "rejected headers")
     else:
         check(summary["summary"] is None and summary["events"] is None, "no console: unknown")
+    # The page: its data holds every panel, each thinned to at most 4000 points per series, and
+    # it loads nothing from elsewhere.
+    page = open(os.path.join(out_dir, "report.html"), encoding="utf-8").read()
+    data = re.search(r'<script type="application/json" id="vantrix-data">(.*?)</script>', page, re.S)
+    check(data is not None, "page data")
+    panels = json.loads(data.group(1).replace("<\\/", "</"))["panels"] if data else []
+    expected_panels = ["track", "height", "attitude", "heading"] + \
+        (["velocity", "acceleration"] if vel is not None else []) + \
+        (["vertical"] if test is not None else []) + ["events"]
+    check([p["id"] for p in panels] == expected_panels, "panels %s" % [p["id"] for p in panels])
+    for panel in panels:
+        if panel["kind"] == "series":
+            check(len(panel["x"]) <= 4000, "panel %s thinned" % panel["id"])
+            check(all(len(s["values"]) == len(panel["x"]) for s in panel["series"]),
+                  "panel %s: a value per time" % panel["id"])
+    check(not re.search(r'(src|href)\s*=\s*["\']?(https?:)?//', page), "nothing loaded from elsewhere")
     for name in ("report.html", "track.kml", "track.gpx", "vantrix.csv", "summary.json"):
         check(os.path.getsize(os.path.join(out_dir, name)) > 0, name)
     leftovers = [n for n in os.listdir(out_dir) if ".part-" in n]

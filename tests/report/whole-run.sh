@@ -14,8 +14,8 @@ options=()
 for option in "$@"; do
   if [ "$option" = --no-console ]; then rm "$work/run/console.txt"; else options+=("$option"); fi
 done
-before="$(cd "$work/run" && sha256sum vantrix.coo vantrix.vel test.vel)"
+before="$(cd "$work/run" && sha256sum vantrix.coo $(ls vantrix.vel test.vel 2>/dev/null))"
 "$report" "$work/run" -o "$work/out" "${options[@]}"
-after="$(cd "$work/run" && sha256sum vantrix.coo vantrix.vel test.vel)"
+after="$(cd "$work/run" && sha256sum vantrix.coo $(ls vantrix.vel test.vel 2>/dev/null))"
 [ "$before" = "$after" ] || { echo "FAIL: the run's files changed"; exit 1; }
 python3 "$here/check_report_files.py" "$work/run" "$work/out" "${options[@]}"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "runfiles/ConsoleLog.h"
@@ -140,6 +141,30 @@ TEST(ConsoleLog, UnreadableFileIsAnError) {
   EXPECT_THROW(readConsoleLog(dir.path()), RunFileError);
   dir.write("console.txt", kConsole);
   EXPECT_TRUE(readConsoleLog(dir.file("console.txt")).summary);
+}
+
+}  // namespace
+}  // namespace vantrix::runfiles
+
+namespace vantrix::runfiles {
+namespace {
+
+// Damaged consoles (bytes changed, lines cut) are read without fault; under the sanitizers this
+// also shows that no read leaves the text.
+TEST(ConsoleLog, DamagedConsolesAreReadSafely) {
+  std::mt19937 random(12);
+  const std::string alphabet = " 0123456789.-*:,NaIf\n\r";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = kConsole.substr(0, random() % (kConsole.size() + 1));
+    for (int n = 0, changes = static_cast<int>(random() % 8); n < changes && !text.empty(); ++n) {
+      text[random() % text.size()] = alphabet[random() % alphabet.size()];
+    }
+    ConsoleLog log = parseConsoleLog(text, "console.txt");
+    for (const ConsoleEvent& event : log.events) EXPECT_LE(event.consoleLine, text.size());
+    if (log.summary) {
+      EXPECT_EQ(log.summary->lines.size(), 7u);
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The line readers of the three run files, as a table of whole-file cases.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "runfiles/LineParse.h"
 #include "runfiles/RunFileReader.h"
 #include "support/WholeRun.h"
 
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         ReadCase{"NumberNotRightAligned", RunFile::Coordinates, crlf(replaced(kCoo, 37, "632.8    ")), 0, 1,
                  "height_m", false}),
-    [](const ::testing::TestParamInfo<ReadCase>& test) { return std::string(test.param.name); });
+    [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
 
 TEST(RunFileFields, KeepRawTextBesideTheValue) {
   ScratchDir dir;
@@ -167,6 +169,18 @@ TEST(RunFileFields, TimeOnlyCheckSplitsAndSortsFields) {
   EXPECT_THROW(reader.next(read), RunFileError);  // the length is still checked
 }
 
+TEST(RunFileFields, LineOnlyCheckGivesTheTimeAndTheText) {
+  ScratchDir dir;
+  dir.write("vantrix.vel", crlf(kVel) + crlf(kVel + " "));
+  RunFileReader reader(dir.file("vantrix.vel"), velocitiesFile().layout, FieldCheck::LineOnly);
+  RunLine read;
+  ASSERT_TRUE(reader.next(read));
+  ASSERT_EQ(read.fields.size(), 1u);
+  EXPECT_EQ(read.fields[vel::time].value, 9.5273706);
+  EXPECT_EQ(read.text, kVel);
+  EXPECT_THROW(reader.next(read), RunFileError);
+}
+
 TEST(RunFileFields, MissingFileNamesIt) {
   ScratchDir dir;
   try {
@@ -187,6 +201,40 @@ TEST(RunFileLayouts, LengthsAndNames) {
   EXPECT_EQ(verticalTestFile().layout.fieldCount(), test::count);
   EXPECT_EQ(coordinatesFile().layout.field(coo::height).name, "height_m");
   EXPECT_EQ(velocitiesFile().layout.fieldIndex("acc3_m_s2"), vel::acc3);
+}
+
+}  // namespace
+}  // namespace vantrix::runfiles
+
+namespace vantrix::runfiles {
+namespace {
+
+// Damaged lines of every layout are told apart from good ones without fault; a line that passes
+// the full check keeps every field's text inside the line.
+TEST(RunFileFields, DamagedLinesAreCheckedSafely) {
+  std::mt19937 random(7);
+  const std::string alphabet = " 0123456789.-*NaIf";
+  const std::pair<RunFile, std::string> lines[] = {
+      {RunFile::Coordinates, kCoo}, {RunFile::Velocities, kVel}, {RunFile::VerticalTest, kTest}};
+  FieldText fields[16];
+  for (int round = 0; round < 20000; ++round) {
+    const auto& [file, good] = lines[random() % 3];
+    const FixedLayout& layout = runFileLayout(file).layout;
+    std::string line = good;
+    for (int n = 0, changes = static_cast<int>(random() % 4); n < changes; ++n) {
+      line[random() % line.size()] = alphabet[random() % alphabet.size()];
+    }
+    if (random() % 10 == 0) line.resize(random() % (line.size() + 2), ' ');
+    std::string why = parseLine(layout, line, fields);
+    bool split = splitLine(layout, line, fields);
+    if (why.empty()) {
+      EXPECT_TRUE(split) << line;
+      for (std::size_t f = 0; f < layout.fieldCount(); ++f) {
+        EXPECT_GE(fields[f].raw.data(), line.data());
+        EXPECT_LE(fields[f].raw.data() + fields[f].raw.size(), line.data() + line.size());
+      }
+    }
+  }
 }
 
 }  // namespace
