@@ -51,7 +51,7 @@ std::vector<std::uint8_t> flight(const Flight& f) {
   RecordingBuilder rec;
   NavWords nav;
   nav.sineLat = 791000000;  // a sine of 0.7367: about 47.45 degrees
-  nav.lon = 102237312;       // about 8.57 degrees
+  nav.lon = 102237312;      // about 8.57 degrees
   nav.h = 350;
   nav.fom = 0x0123;
   double gps = f.gpsStart;
@@ -117,7 +117,8 @@ void wholeRunSeeds(const std::filesystem::path& dir) {
     rec.recordHeader(pcStamp(9, 36000.0)).zeros(3);  // 15 words: the message header is cut
     recordings.emplace_back("short", rec.data());
     RecordingBuilder garbage;
-    for (int i = 0; i < 40; ++i) garbage.bytes(static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 11));
+    for (int i = 0; i < 40; ++i)
+      garbage.bytes(static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 11));
     garbage.recordHeader(pcStamp(9, 36000.0)).messageHeader(6, 1).bigEndian(1);
     recordings.emplace_back("garbage", garbage.data());
   }
@@ -172,10 +173,21 @@ void fieldFormatSeeds(const std::filesystem::path& dir) {
     double value;
   };
   // Values from the field rules: halfway cases, rounding to zero, overflow, the specials.
-  const Case cases[] = {{5, 2, 0.125},   {5, 2, 0.375},  {5, 2, -0.004}, {5, 2, -0.006},
-                        {5, 2, 99.999},  {3, 2, 0.5},    {4, 2, -0.5},   {7, 2, 1000000.0},
-                        {9, 6, 10.5},    {10, 7, 9.9999999}, {5, 1, std::numeric_limits<double>::quiet_NaN()},
-                        {4, 0, -std::numeric_limits<double>::infinity()}, {20, 15, 0.1}, {30, 20, 1e-5}, {25, 2, 1e17}};
+  const Case cases[] = {{5, 2, 0.125},
+                        {5, 2, 0.375},
+                        {5, 2, -0.004},
+                        {5, 2, -0.006},
+                        {5, 2, 99.999},
+                        {3, 2, 0.5},
+                        {4, 2, -0.5},
+                        {7, 2, 1000000.0},
+                        {9, 6, 10.5},
+                        {10, 7, 9.9999999},
+                        {5, 1, std::numeric_limits<double>::quiet_NaN()},
+                        {4, 0, -std::numeric_limits<double>::infinity()},
+                        {20, 15, 0.1},
+                        {30, 20, 1e-5},
+                        {25, 2, 1e17}};
   std::vector<std::uint8_t> all;
   int i = 0;
   for (const Case& c : cases) {
@@ -204,7 +216,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::filesystem::path root(argv[1]);
-    for (const char* target : {"whole-run", "dialog", "field-format"}) std::filesystem::create_directories(root / target);
+    for (const char* target : {"whole-run", "dialog", "field-format"})
+      std::filesystem::create_directories(root / target);
     wholeRunSeeds(root / "whole-run");
     dialogSeeds(root / "dialog");
     fieldFormatSeeds(root / "field-format");

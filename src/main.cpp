@@ -5,7 +5,7 @@
 #include <string>
 
 #include "run/Run.h"
-#include "run/TextSink.h"
+#include "text/TextSink.h"
 
 int main() {
   const vantrix::LineSource stdinLines = [](std::string& line) {

@@ -1,4 +1,5 @@
-// Word-by-word access to the recording, and the record stream built on it.
+// Word-by-word access to the recording, and the record stream built on it: the first stage of a
+// run. Writes the record and message headers, the clock and the message counters of the run state.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "buslog/Headers.h"
-#include "buslog/WordFunctions.h"
+#include "busformat/RecordLayout.h"
+#include "busformat/WordFunctions.h"
 
 namespace vantrix {
 
@@ -23,11 +24,12 @@ class BusLogReader {
   // choose a block size, to put block boundaries into small recordings.
   explicit BusLogReader(std::FILE* file, std::size_t blockWords = kDefaultBlockWords);
 
-  // irec: the number of the last word read or skipped to; words are numbered from 1.
+  // irec: the number of the last word of the recording read or skipped to (words are numbered from
+  // 1; 0 before the first read).
   std::int64_t irec() const { return irec_; }
 
   // Adds 1 to irec and reads word irec. False at the end of the recording or on a failed read.
-  bool readWord(StoredWord& word) {
+  [[nodiscard]] bool readWord(StoredWord& word) {
     ++irec_;
     const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - 1 - blockStart_);
     if (offset < blockWords_) {
@@ -38,7 +40,7 @@ class BusLogReader {
   }
 
   // Reads the next `count` words into `words`; false when the recording ends before the last.
-  bool readWords(StoredWord* words, int count) {
+  [[nodiscard]] bool readWords(StoredWord* words, int count) {
     const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
     if (offset + static_cast<std::uint64_t>(count) <= blockWords_) {
       std::memcpy(words, block_.data() + offset, static_cast<std::size_t>(count) * sizeof(StoredWord));
@@ -50,7 +52,7 @@ class BusLogReader {
 
   // The next `count` words in place, when they lie in the block at hand (irec moves past them);
   // nullptr otherwise, with nothing read. The pointer is valid until the next read.
-  const StoredWord* nextWordsInBlock(int count) {
+  [[nodiscard]] const StoredWord* nextWordsInBlock(int count) {
     const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
     if (offset + static_cast<std::uint64_t>(count) > blockWords_) return nullptr;
     irec_ += count;
@@ -60,25 +62,26 @@ class BusLogReader {
   void skipWords(std::int64_t count) { irec_ += count; }
 
   // Reads words until one equals the sync word; false when the recording ends first.
-  bool scanForSync();
+  [[nodiscard]] bool scanForSync();
 
-  // Steps 1 to 11 of reading a message: record header with resynchronisation, PC time, message
-  // header, counters, date and listing lines. False at the end of the recording.
-  bool nextMessage(RunState& run, TextSink& console);
+  // Reads one message as docs/processing.md, "Reading one message", tells: record header with
+  // resynchronisation, PC time, message header, counters, date and listing lines. False at the end
+  // of the recording.
+  [[nodiscard]] bool nextMessage(RunState& run, TextSink& console);
 
   // nextMessage, passing over (by skipWords) every message that is neither the wanted subaddress
   // nor a time mark, as the dispatch does: what it returns, and the run state it leaves, are those
   // of nextMessage for the first message that is. False at the end of the recording.
-  bool nextMessageToDispatch(RunState& run, TextSink& console);
+  [[nodiscard]] bool nextMessageToDispatch(RunState& run, TextSink& console);
 
  private:
-  bool readWordSlow(StoredWord& word);
-  bool readWordsSlow(StoredWord* words, int count);
-  bool loadBlock(std::int64_t index);
+  [[nodiscard]] bool readWordSlow(StoredWord& word);
+  [[nodiscard]] bool readWordsSlow(StoredWord* words, int count);
+  [[nodiscard]] bool loadBlock(std::int64_t index);
   // nextMessageToDispatch for records that lie whole in the block at hand and have good headers,
   // once the run is past its start. False, with the state as after the last record passed over,
   // at the first record that needs nextMessage.
-  bool nextMessageInBlock(RunState& run);
+  [[nodiscard]] bool nextMessageInBlock(RunState& run);
 
   std::FILE* file_;
   std::vector<StoredWord> block_;

@@ -1,14 +1,14 @@
 #include "decode/Navigation.h"
 
+#include "busformat/Scales.h"
 #include "decode/PayloadRead.h"
-#include "decode/Scales.h"
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace vantrix {
 
 void decodeNavSample(RunState& run) {
   NavSample& s = run.nav;
-  // Payload words are numbered from 1.
+  // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h.
   auto word = [&](int n) { return run.navPayload[static_cast<std::size_t>(n - 1)]; };
 
   s.sineOfLatitude = long32(word(21), word(22)) * scale::kSineOfLatitudeStep;

@@ -9,7 +9,7 @@ struct RunState;
 // Counts the message, reads its `payloadWords` words into the navigation payload buffer (words
 // beyond the 32nd are read and dropped) and decodes the NavSample from the buffer. False when
 // the recording ended inside the payload; the NavSample then keeps its previous values.
-bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords);
+[[nodiscard]] bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords);
 
 // Payload words into the NavSample, from the buffer as it stands.
 void decodeNavSample(RunState& run);

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
+#include "busformat/RecordLayout.h"
 #include "buslog/BusLogReader.h"
-#include "decode/NavSample.h"
 
 namespace vantrix {
 
 // Reads `count` words; the first 32 land in `buffer`, the rest are read and dropped so that irec
 // stays in step with the record layout. False when the recording ends first.
-inline bool readPayload(BusLogReader& reader, PayloadBuffer& buffer, int count) {
+[[nodiscard]] inline bool readPayload(BusLogReader& reader, PayloadBuffer& buffer, int count) {
   if (count == kPayloadBufferWords) {  // the usual message: the whole buffer, in one copy
     if (const StoredWord* words = reader.nextWordsInBlock(count)) {
       std::memcpy(buffer.data(), words, sizeof buffer);

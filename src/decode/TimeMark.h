@@ -9,6 +9,6 @@ struct RunState;
 
 // Reads the payload, updates the TimeMarkState and writes a gap line when the GPS time jumped by
 // more than 1.5 s. False when the recording ended inside the payload (only the count has grown).
-bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int payloadWords);
+[[nodiscard]] bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int payloadWords);
 
 }  // namespace vantrix

@@ -2,14 +2,14 @@
 // files only when the run asks for velocities.
 #pragma once
 
-#include "run/TextSink.h"
+#include "text/TextSink.h"
 
 namespace vantrix {
 
 struct RunOutputs {
   TextSink& console;
-  TextSink& coordinates;         // "vantrix.coo"
-  TextSink* velocity = nullptr;  // "vantrix.vel"
+  TextSink& coordinates;             // "vantrix.coo"
+  TextSink* velocity = nullptr;      // "vantrix.vel"
   TextSink* verticalTest = nullptr;  // "test.vel"
 };
 

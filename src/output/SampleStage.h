@@ -15,7 +15,7 @@ struct RunOutputs;
 enum class SampleSource { Navigation, OtherWanted };
 
 // Handles one sample; false when the run stops (the sample lay beyond the stop time).
-bool processSample(RunState& run, RunOutputs& out, SampleSource source);
+[[nodiscard]] bool processSample(RunState& run, RunOutputs& out, SampleSource source);
 
 // The three-letter mode text chosen by the bits of the status word.
 const char* modeText(std::int16_t status);

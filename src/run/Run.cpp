@@ -10,9 +10,9 @@
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
 #include "output/SampleStage.h"
-#include "run/LineLayout.h"
-#include "run/OutputFile.h"
-#include "run/RunState.h"
+#include "run/RunFiles.h"
+#include "state/RunState.h"
+#include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
@@ -20,6 +20,11 @@ namespace {
 const char* const kCoordinatesFile = "vantrix.coo";
 const char* const kVelocityFile = "vantrix.vel";
 const char* const kVerticalTestFile = "test.vel";
+
+const LineLayout kBannerTitle = LineLayout::parse(R"(" --- VANTRIX ---")");
+// EGI: the embedded GPS/INS navigation unit whose bus traffic the recording holds.
+const LineLayout kBannerParameters =
+    LineLayout::parse(R"(" data output at:", F5.2, " sec, EGI file: ", A36)");
 
 void report(std::FILE* errors, const std::string& message) {
   std::fprintf(errors, "vantrix: %s\n", message.c_str());
@@ -39,11 +44,8 @@ void flushConsoleBeforeFailure(TextSink& console, std::FILE* errors) {
 }  // namespace
 
 void writeBanner(TextSink& console, const RunSetup& setup) {
-  static const LineLayout title = LineLayout::parse(R"(" --- VANTRIX ---")");
-  static const LineLayout parameters =
-      LineLayout::parse(R"(" data output at:", F5.2, " sec, EGI file: ", A36)");
-  writeLayout(console, title, {});
-  writeLayout(console, parameters,
+  writeLayout(console, kBannerTitle, {});
+  writeLayout(console, kBannerParameters,
               {setup.parameters.outputInterval, std::string_view(setup.recordingName)});
 }
 
@@ -53,11 +55,11 @@ void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out) {
     const std::int8_t sub = run.message.subaddress;
     const int words = run.message.payloadWords();
     SampleSource source = SampleSource::OtherWanted;
-    if (sub == 8) {
+    if (sub == kTimeMarkSubaddress) {
       if (!decodeTimeMark(reader, run, out.console, words)) break;
       continue;
     }
-    if (sub == 17 || sub == 29) {
+    if (sub == kNavigationSubaddress17 || sub == kNavigationSubaddress29) {
       if (!decodeNavigation(reader, run, words)) break;
       source = SampleSource::Navigation;
     }
@@ -76,8 +78,7 @@ int runProgram(const LineSource& input, TextSink& console, std::FILE* errors) {
   const RunSetup& setup = std::get<RunSetup>(dialog);
   const RunParameters& params = setup.parameters;
 
-  std::FILE* recording = nullptr;
-  std::unique_ptr<TextSink> coordinates, velocity, verticalTest;
+  std::optional<OutputFile> coordinates, velocity, verticalTest;
   try {
     writeBanner(console, setup);
     auto fail = [&](const std::string& name, const std::string& why) {
@@ -86,42 +87,38 @@ int runProgram(const LineSource& input, TextSink& console, std::FILE* errors) {
       return kExitFailure;
     };
     const std::string recordingName = setup.fileName();
-    OpenedFile r = openRecording(recordingName);
-    if (r.file == nullptr) return fail("recording '" + recordingName + "'", r.error);
-    recording = r.file;
-    // Empty when the file is connected, otherwise the system's reason.
-    auto connect = [&](const char* name, std::unique_ptr<TextSink>& sink) {
-      OpenedFile f = openOutputFile(name);
-      if (f.file == nullptr) return f.error.empty() ? std::string("unknown error") : f.error;
-      sink = std::make_unique<TextSink>(TextSink::file(f.file, name));
-      return std::string();
+    OpenResult opened = openRecording(recordingName);
+    if (!opened.ok()) return fail("recording '" + recordingName + "'", opened.reason());
+    FileHandle recording = opened.take();
+    // The system's reason when the file cannot be connected, nothing when it is.
+    auto connect = [&](const char* name, std::optional<OutputFile>& file) -> std::optional<std::string> {
+      OpenResult output = openOutputFile(name);
+      if (!output.ok()) return output.reason();
+      file.emplace(name, output.take());
+      return std::nullopt;
     };
-    if (std::string why = connect(kCoordinatesFile, coordinates); !why.empty())
-      return fail(kCoordinatesFile, why);
+    if (auto why = connect(kCoordinatesFile, coordinates)) return fail(kCoordinatesFile, *why);
     if (params.velocityOutput) {
-      if (std::string why = connect(kVelocityFile, velocity); !why.empty()) return fail(kVelocityFile, why);
-      if (std::string why = connect(kVerticalTestFile, verticalTest); !why.empty())
-        return fail(kVerticalTestFile, why);
+      if (auto why = connect(kVelocityFile, velocity)) return fail(kVelocityFile, *why);
+      if (auto why = connect(kVerticalTestFile, verticalTest)) return fail(kVerticalTestFile, *why);
     }
 
     auto run = std::make_unique<RunState>(params);
-    BusLogReader reader(recording);
-    RunOutputs out{console, *coordinates, velocity.get(), verticalTest.get()};
+    BusLogReader reader(recording.get());
+    RunOutputs out{console, coordinates->sink(), velocity ? &velocity->sink() : nullptr,
+                   verticalTest ? &verticalTest->sink() : nullptr};
     runRecordLoop(*run, reader, out);
-    std::fclose(recording);
-    recording = nullptr;
+    recording.reset();
 
     // The files are complete and cut before the summary, so a summary is never followed by a
     // failure to save the run's lines.
-    closeOutputFile(*coordinates);
-    if (velocity) closeOutputFile(*velocity);
-    if (verticalTest) closeOutputFile(*verticalTest);
+    coordinates->close();
+    if (velocity) velocity->close();
+    if (verticalTest) verticalTest->close();
     writeSummary(*run, console);
     console.flush();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-      throw OutputFailure(console.name(), "write failed");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw OutputFailure(console.name(), "write failed");
   } catch (const OutputFailure& failure) {
-    if (recording != nullptr) std::fclose(recording);
     // The lines written before a file failed still reach standard output; no summary follows.
     if (failure.file() != console.name()) flushConsoleBeforeFailure(console, errors);
     report(errors, failure.what());

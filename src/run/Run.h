@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "run/RunParameters.h"
+#include "run/Dialog.h"
 
 namespace vantrix {
 

@@ -20,7 +20,7 @@
 #include "output/RunOutputs.h"
 #include "output/SampleStage.h"
 #include "run/Run.h"
-#include "run/RunState.h"
+#include "state/RunState.h"
 #include "support/InProcessRun.h"
 #include "support/RecordingBuilder.h"
 
@@ -210,8 +210,8 @@ TEST(DispatchInBlock, SameRunAsThePlainStream) {
       RunParameters p = streamParameters(c.wanted, c.velocities);
       p.outputInterval = c.interval;
       for (const std::size_t blockWords : blockSizes) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", wanted " + std::to_string(c.wanted) +
-                     ", block of " + std::to_string(blockWords) + " words");
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", wanted " + std::to_string(c.wanted) + ", block of " +
+                     std::to_string(blockWords) + " words");
         LoopRun program(recording, p, blockWords);
         program.programLoop();
         LoopRun plain(recording, p, blockWords);

@@ -17,7 +17,8 @@ const std::string kBanner2 = " data output at: 1.00 sec, EGI file: rec.bin" + st
 
 std::string listingLine(long long rec, int sub, int len) {
   char s[160];
-  std::snprintf(s, sizeof s, " hdr       0 dat       0 time  10  0  0.  0 sub R%3d len %2d rec %8lld", sub, len, rec);
+  std::snprintf(s, sizeof s, " hdr       0 dat       0 time  10  0  0.  0 sub R%3d len %2d rec %8lld", sub,
+                len, rec);
   return s;
 }
 
@@ -65,7 +66,8 @@ TEST(BusLogRun, GarbageStartListingAndCountsPerSubaddress) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
 
   const std::string date = " hdr date: 2008 10  9 firstday  9, wanted subadr: 29";
-  std::vector<std::string> expected = {" --- VANTRIX ---", kBanner2, " *** rechdr not ok, irec= 12 , hdr= 0 0"};
+  std::vector<std::string> expected = {" --- VANTRIX ---", kBanner2,
+                                       " *** rechdr not ok, irec= 12 , hdr= 0 0"};
   // rec is the number of the 4th message-header word: 12 garbage words, then per record 16 words
   // of headers and its payload.
   long long end = 12;

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "decode/NavSample.h"
+#include "state/NavSample.h"
 #include "support/InProcessRun.h"
 #include "support/RecordingBuilder.h"
 
 namespace vantrix::testing {
 namespace {
 
-constexpr double kMinute = 0.016666666666666666;        // hours per minute (1/60 as a double)
-constexpr double kSecond = 0.0002777777777777778;       // hours per second
+constexpr double kMinute = 0.016666666666666666;         // hours per minute (1/60 as a double)
+constexpr double kSecond = 0.0002777777777777778;        // hours per second
 constexpr double kMillisecond = 2.7777778655035945e-07;  // single-precision 1/3600000, widened
 constexpr double kTagStep = 2.097152 / 32767;
 constexpr std::int64_t kBlockWords = 1 << 19;  // the reader's block: 1 MiB of recording
@@ -39,11 +39,11 @@ std::string dateLine(int day = 9, int firstDay = 9, int wanted = 17) {
   return dateLine(2008, 10, day, firstDay, wanted);
 }
 
-std::string listing(long long rec, int sub, const char* len, int hour = 10, int minute = 0,
-                    int second = 0, int ms = 0, char tr = 'R', int hdr = 0, int dat = 0) {
+std::string listing(long long rec, int sub, const char* len, int hour = 10, int minute = 0, int second = 0,
+                    int ms = 0, char tr = 'R', int hdr = 0, int dat = 0) {
   char s[160];
-  std::snprintf(s, sizeof s, " hdr%8d dat%8d time %3d%3d%3d.%3d sub %c%3d len %s rec %8lld", hdr, dat,
-                hour, minute, second, ms, tr, sub, len, rec);
+  std::snprintf(s, sizeof s, " hdr%8d dat%8d time %3d%3d%3d.%3d sub %c%3d len %s rec %8lld", hdr, dat, hour,
+                minute, second, ms, tr, sub, len, rec);
   return s;
 }
 
@@ -61,7 +61,9 @@ std::vector<std::string> streamLines(const InProcessRun& r) {
   return kept;
 }
 
-std::vector<std::uint16_t> repeated(std::size_t n, std::uint16_t w) { return std::vector<std::uint16_t>(n, w); }
+std::vector<std::uint16_t> repeated(std::size_t n, std::uint16_t w) {
+  return std::vector<std::uint16_t>(n, w);
+}
 
 PcStamp at(int hour, int minute = 0, int second = 0, int ms = 0, int day = 9) {
   PcStamp t;
@@ -105,19 +107,20 @@ TEST(BusLogStream, GarbageStartIsRejectedOnceAndScannedFromWord13) {
   rec.message(at(10), 6, {});  // words 13-28
   InProcessRun r(rec.data(), streamParameters());
   r.loop();
-  EXPECT_EQ(r.consoleLines(), (std::vector<std::string>{rejection(12, 0, 0), dateLine(), listing(28, 6, " 0")}));
+  EXPECT_EQ(r.consoleLines(),
+            (std::vector<std::string>{rejection(12, 0, 0), dateLine(), listing(28, 6, " 0")}));
   EXPECT_EQ(r.state().stats.messageCount, 1);
   EXPECT_EQ(r.state().stats.countSub6, 1);
 }
 
 TEST(BusLogStream, StraySyncWordCostsOneRejectionAndTheElevenWordsAfterIt) {
   RecordingBuilder rec;
-  rec.zeros(12);                                 // words 1-12: rejected, irec=12
+  rec.zeros(12);                                           // words 1-12: rejected, irec=12
   rec.zeros(2).littleEndian(0xA55A).littleEndian(0x1234);  // 13-14, stray sync at k=15, 16 no sync
   rec.zeros(3).littleEndian(0xA55A).littleEndian(0xA55A);  // 17-19, a would-be header at 20-21
-  rec.zeros(8);                                  // 22-29; the header read from 15 ends at 26
+  rec.zeros(8);                                            // 22-29; the header read from 15 ends at 26
   ASSERT_EQ(rec.wordCount(), 29u);
-  rec.message(at(10), 16, {});                   // 30-45, found by the scan from word 27
+  rec.message(at(10), 16, {});  // 30-45, found by the scan from word 27
   InProcessRun r(rec.data(), streamParameters());
   r.loop();
   EXPECT_EQ(r.consoleLines(), (std::vector<std::string>{rejection(12, 0, 0), rejection(26, -23206, 4660),
@@ -131,10 +134,11 @@ TEST(BusLogStream, SyncBytesOffTheWordGridAreNotASyncWord) {
   rec.zeros(12);
   // 0x5A 0xA5 straddling two words (twice), and 0x5A at a word's first byte without 0xA5 after.
   rec.bytes(0x00, 0x5A).bytes(0xA5, 0x5A).bytes(0xA5, 0x00).bytes(0x5A, 0x00);  // words 13-16
-  rec.message(at(10), 6, {});                                                  // words 17-32
+  rec.message(at(10), 6, {});                                                   // words 17-32
   InProcessRun r(rec.data(), streamParameters());
   r.loop();
-  EXPECT_EQ(r.consoleLines(), (std::vector<std::string>{rejection(12, 0, 0), dateLine(), listing(32, 6, " 0")}));
+  EXPECT_EQ(r.consoleLines(),
+            (std::vector<std::string>{rejection(12, 0, 0), dateLine(), listing(32, 6, " 0")}));
 }
 
 TEST(BusLogStream, SkippedPayloadOfEveryCountIsPassedOverExactly) {
@@ -145,7 +149,8 @@ TEST(BusLogStream, SkippedPayloadOfEveryCountIsPassedOverExactly) {
     int wordCount;
     const char* len;
   };
-  const Case cases[] = {{0, " 0"}, {3, " 3"}, {32, "32"}, {100, "**"}, {128, "**"}, {200, "**"}, {247, "-9"}, {255, "-1"}};
+  const Case cases[] = {{0, " 0"},   {3, " 3"},   {32, "32"},  {100, "**"},
+                        {128, "**"}, {200, "**"}, {247, "-9"}, {255, "-1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wordCount);
     RecordingBuilder rec;
@@ -196,14 +201,30 @@ TEST(BusLogStream, EndOfRecordingEndsTheLoopWhereverItFalls) {
   };
   const std::vector<Case> cases = {
       {"after a whole record", [](RecordingBuilder&) {}, {dateLine(), listing(16, 6, " 0")}, 1, 0, 0},
-      {"inside a record header", [](RecordingBuilder& b) { b.recordHeader(at(11)).cut(14); },
-       {dateLine(), listing(16, 6, " 0")}, 1, 0, 0},
-      {"inside the scan", [](RecordingBuilder& b) { b.zeros(15); },
-       {dateLine(), listing(16, 6, " 0"), rejection(28, 0, 0)}, 1, 0, 0},
-      {"inside a message header", [](RecordingBuilder& b) { b.recordHeader(at(11)).zeros(2); },
-       {dateLine(), listing(16, 6, " 0"), dateLine()}, 1, 0, 0},
-      {"inside a skipped payload", [](RecordingBuilder& b) { b.message(at(11), 6, repeated(4, 1), 10); },
-       {dateLine(), listing(16, 6, " 0"), dateLine(), listing(32, 6, "10", 11)}, 2, 0, 0},
+      {"inside a record header",
+       [](RecordingBuilder& b) { b.recordHeader(at(11)).cut(14); },
+       {dateLine(), listing(16, 6, " 0")},
+       1,
+       0,
+       0},
+      {"inside the scan",
+       [](RecordingBuilder& b) { b.zeros(15); },
+       {dateLine(), listing(16, 6, " 0"), rejection(28, 0, 0)},
+       1,
+       0,
+       0},
+      {"inside a message header",
+       [](RecordingBuilder& b) { b.recordHeader(at(11)).zeros(2); },
+       {dateLine(), listing(16, 6, " 0"), dateLine()},
+       1,
+       0,
+       0},
+      {"inside a skipped payload",
+       [](RecordingBuilder& b) { b.message(at(11), 6, repeated(4, 1), 10); },
+       {dateLine(), listing(16, 6, " 0"), dateLine(), listing(32, 6, "10", 11)},
+       2,
+       0,
+       0},
       {"inside a navigation payload",
        [](RecordingBuilder& b) {
          NavWords nav;
@@ -212,14 +233,20 @@ TEST(BusLogStream, EndOfRecordingEndsTheLoopWhereverItFalls) {
          words.resize(10);
          b.message(at(11), 17, words, 32);
        },
-       {dateLine(), listing(16, 6, " 0"), dateLine(), listing(32, 17, "32", 11)}, 2, 1, 0},
+       {dateLine(), listing(16, 6, " 0"), dateLine(), listing(32, 17, "32", 11)},
+       2,
+       1,
+       0},
       {"inside a time-mark payload",
        [](RecordingBuilder& b) {
          auto words = timeMarkWords(1000, 36000 * 16384);
          words.resize(19);  // the GPS time's second word is missing
          b.message(at(11), 8, words, 32);
        },
-       {dateLine(), listing(16, 6, " 0"), dateLine(), listing(32, 8, "32", 11)}, 2, 0, 1},
+       {dateLine(), listing(16, 6, " 0"), dateLine(), listing(32, 8, "32", 11)},
+       2,
+       0,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
@@ -268,11 +295,10 @@ TEST(BusLogStream, DateLineStopsWithTheRecordOfTheFirstSample) {
   }
   InProcessRun r(rec.data(), streamParameters());
   r.loop();
-  EXPECT_EQ(streamLines(r), (std::vector<std::string>{dateLine(), listing(16, 8, "32", 10, 0, 1), dateLine(),
-                                                      listing(64, 8, "32", 10, 0, 2), dateLine(),
-                                                      listing(112, 17, "32", 10, 1, 3),
-                                                      listing(160, 17, "32", 10, 2, 4),
-                                                      listing(208, 17, "32", 10, 3, 5)}));
+  EXPECT_EQ(streamLines(r), (std::vector<std::string>{
+                                dateLine(), listing(16, 8, "32", 10, 0, 1), dateLine(),
+                                listing(64, 8, "32", 10, 0, 2), dateLine(), listing(112, 17, "32", 10, 1, 3),
+                                listing(160, 17, "32", 10, 2, 4), listing(208, 17, "32", 10, 3, 5)}));
   // The start values are those of the third record, the one whose message gave the first sample.
   const RunStatistics& s = r.state().stats;
   EXPECT_EQ(s.startPcHour, 10);
@@ -316,7 +342,8 @@ TEST(BusLogStream, TransmitFlagIsTheSecondByteOfTheFirstMessageWord) {
     std::uint8_t b1, b2;
     char flag;
   };
-  const Case cases[] = {{0x00, 0x01, 'T'}, {0xFF, 0x01, 'T'}, {0x01, 0x00, 'R'}, {0x00, 0x02, 'R'}, {0x00, 0xFF, 'R'}};
+  const Case cases[] = {
+      {0x00, 0x01, 'T'}, {0xFF, 0x01, 'T'}, {0x01, 0x00, 'R'}, {0x00, 0x02, 'R'}, {0x00, 0xFF, 'R'}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << int{c.b1} << " " << int{c.b2});
     RecordingBuilder rec;
@@ -336,9 +363,9 @@ TEST(BusLogStream, PcTimeFromTheStamp) {
   const Case cases[] = {
       {10, 30, 15, 500, 0.0 + 10 + 30 * kMinute + 15 * kSecond + 500 * kMillisecond},
       {23, 59, 59, 999, 0.0 + 23 + 59 * kMinute + 59 * kSecond + 999 * kMillisecond},
-      {36, 0, 0, 0, 36.0},                                                  // not above 36
+      {36, 0, 0, 0, 36.0},  // not above 36
       {36, 0, 0, 1, (0.0 + 36 + 0 * kMinute + 0 * kSecond + 1 * kMillisecond) - 24},
-      {60, 0, 0, 0, 36.0},                                                  // only once
+      {60, 0, 0, 0, 36.0},  // only once
       {100, 0, 0, 0, 76.0},
   };
   for (const auto& c : cases) {
@@ -414,7 +441,7 @@ TEST(BusLogStream, RejectedHeaderStillSetsDayHourAndFirstDay) {
     EXPECT_EQ(s.clock.firstDay, c.firstDay);
     EXPECT_EQ(s.record.day, 12);
     EXPECT_EQ(s.record.hour, 7);
-    EXPECT_EQ(s.record.month, 10);   // nothing else of the rejected header is taken
+    EXPECT_EQ(s.record.month, 10);  // nothing else of the rejected header is taken
     EXPECT_EQ(s.record.minute, 0);
     EXPECT_EQ(s.clock.currentTime, 10.0);
     EXPECT_EQ(r.consoleLines().back(), rejection(16 * (1 + c.navMessages) + 12, 0, -23206));
@@ -490,8 +517,9 @@ TEST(BusLogStream, AnotherWantedSubaddressGoesToTheSampleStageWithItsPayloadUnre
   InProcessRun r(rec.data(), streamParameters(6));
   r.loop();
   // No date line for the third record: the sample stage ran and ended firstSamplePending.
-  EXPECT_EQ(r.consoleLines(), (std::vector<std::string>{dateLine(9, 9, 6), listing(16, 6, " 3"),
-                                                        rejection(28, 4369, 8738), listing(51, 29, " 0", 11)}));
+  EXPECT_EQ(r.consoleLines(),
+            (std::vector<std::string>{dateLine(9, 9, 6), listing(16, 6, " 3"), rejection(28, 4369, 8738),
+                                      listing(51, 29, " 0", 11)}));
   const RunState& s = r.state();
   EXPECT_FALSE(s.clock.firstSamplePending);
   EXPECT_EQ(s.stats.navMessageCount, 0);  // nothing decoded
@@ -543,9 +571,9 @@ TEST(BusLogStream, RecordsAcrossTheReadBlockBoundary) {
     rec.message(at(11), 16, {});
     InProcessRun r(rec.data(), streamParameters());
     r.loop();
-    EXPECT_EQ(r.consoleLines(), (std::vector<std::string>{rejection(12, 0, 0), dateLine(),
-                                                          listing(zeros + 16, 6, " 0"), dateLine(),
-                                                          listing(zeros + 32, 16, " 0", 11)}));
+    EXPECT_EQ(r.consoleLines(),
+              (std::vector<std::string>{rejection(12, 0, 0), dateLine(), listing(zeros + 16, 6, " 0"),
+                                        dateLine(), listing(zeros + 32, 16, " 0", 11)}));
   }
 }
 
@@ -568,8 +596,8 @@ TEST(BusLogStream, ManySkippedRecordsAcrossReadBlocks) {
   EXPECT_EQ(lines.back(), dateLine());
   EXPECT_EQ(lines[37], listing(271 * 18 + 16, 6, "-1", 10, 0, 18));
   const int last = kRecords - 1;
-  EXPECT_EQ(r.state().clock.currentTime, 0.0 + 10 + (last / 60 % 60) * kMinute + (last % 60) * kSecond +
-                                             0 * kMillisecond);
+  EXPECT_EQ(r.state().clock.currentTime,
+            0.0 + 10 + (last / 60 % 60) * kMinute + (last % 60) * kSecond + 0 * kMillisecond);
 }
 
 }  // namespace

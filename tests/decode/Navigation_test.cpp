@@ -80,8 +80,8 @@ TEST(Navigation, FieldScalesAndCodings) {
        1.2192000150680542, 0.0},
       {"h 0xFFFF", [](NavWords& n) { n.h = -1; }, [](const NavSample& s) { return s.h; }, -1.2192000150680542,
        -1.2192000150680542, 0.0},
-      {"vel3 0x7FFF 0xFFFF", [](NavWords& n) { n.vel3 = 0x7FFFFFFF; }, [](const NavSample& s) { return s.vel3; },
-       2147483647 * kVelocityStep, 2496.921630859375, 1e-9},
+      {"vel3 0x7FFF 0xFFFF", [](NavWords& n) { n.vel3 = 0x7FFFFFFF; },
+       [](const NavSample& s) { return s.vel3; }, 2147483647 * kVelocityStep, 2496.921630859375, 1e-9},
       {"vel3 0xFFFF 0xFFFF", [](NavWords& n) { n.vel3 = -1; }, [](const NavSample& s) { return s.vel3; },
        -1 * kVelocityStep, -1.16271974147395e-06, 1e-20},
   };
@@ -192,7 +192,8 @@ TEST(Navigation, ShortEmptyAndLongMessagesKeepTheBufferInStep) {
   // Nothing else changed: not the time-mark state and buffer that follow the navigation buffer.
   const TimeMarkState& t = p.r.state().timeMark;
   EXPECT_EQ(t.count, 0);
-  for (double v : {t.gpsTime, t.prevGpsTime, t.gpsStep, t.tag, t.prevTag, t.rollover, t.unrolledTag, t.egi2utc})
+  for (double v :
+       {t.gpsTime, t.prevGpsTime, t.gpsStep, t.tag, t.prevTag, t.rollover, t.unrolledTag, t.egi2utc})
     EXPECT_EQ(v, 0.0);
   EXPECT_EQ(p.r.state().timeMarkPayload, PayloadBuffer{});
 

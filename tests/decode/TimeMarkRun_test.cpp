@@ -36,8 +36,9 @@ TEST(TimeMarkRun, GapLineFollowsTheListingOfItsRecord) {
       "",  // the summary begins
   };
   ASSERT_GE(lines.size(), 2 + expected.size());
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + static_cast<long>(expected.size())),
-            expected);
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + static_cast<long>(expected.size())),
+      expected);
 }
 
 }  // namespace

@@ -211,7 +211,8 @@ TEST(TimeMark, WordsBeyondThe32ndAreReadAndDropped) {
   // Nothing else changed: not the navigation buffer, nor the sample stage's state.
   EXPECT_EQ(m.r.state().navPayload, PayloadBuffer{});
   const SampleStageState& st = m.r.state().stage;
-  for (double v : {st.navRollover, st.sampleGpsTime, st.prevSampleGpsTime, st.thr, st.intHeight}) EXPECT_EQ(v, 0.0);
+  for (double v : {st.navRollover, st.sampleGpsTime, st.prevSampleGpsTime, st.thr, st.intHeight})
+    EXPECT_EQ(v, 0.0);
 }
 
 TEST(TimeMark, PayloadCutShortOnlyCounts) {

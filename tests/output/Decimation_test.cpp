@@ -55,8 +55,7 @@ TEST(Decimation, ZeroOrNegativeIntervalStepsAtEveryGuardedSampleWithoutSums) {
     ASSERT_EQ(test.size(), 3u);
     // thr F10.7, h F13.5, intHeight F13.5 (0: fewer than two time marks), vel3 F11.5,
     // acc3 - 9.82 F9.4, vel3Rate F9.4; the line ends after the sixth field.
-    EXPECT_EQ(test[0], std::string(" 10.0001000     50.25000      0.00000    1.00000  -9.8200") +
-                           c.rates[0]);
+    EXPECT_EQ(test[0], std::string(" 10.0001000     50.25000      0.00000    1.00000  -9.8200") + c.rates[0]);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(test[i].size(), 66u);
       EXPECT_EQ(test[i].substr(57), c.rates[i]) << i;
@@ -76,7 +75,7 @@ TEST(Decimation, VerticalTestFileLineEndsAfterItsSixthFieldWithCrLf) {
 TEST(Decimation, SamplesUpToTheStartTimeAreStepsWithoutLinesAndTheHeightFollowsH) {
   // Interval 2 s, samples 2 s apart (each an output step), start time at the second sample.
   StageHarness h(params(2.0, hoursOf(36002.0), 48.0, true));
-  h.run.timeMark.count = 3;  // the vertical channel integrates
+  h.run.timeMark.count = 3;             // the vertical channel integrates
   pcTimeBeforeFirstSample(h, 35996.4);  // 0.001 h before the first sample
   NavSample& s = h.run.nav;
   s.vel3 = 2.0;
@@ -118,8 +117,7 @@ TEST(Decimation, SamplesUpToTheStartTimeAreStepsWithoutLinesAndTheHeightFollowsH
   EXPECT_EQ(vel[0].substr(0, 24), " 10.0011111      4.00000");
   // The first vertical test line: prevVel3 is still 0, so vel3Rate = 2 / 2 s = 1.
   EXPECT_EQ(h.verticalLines(),
-            std::vector<std::string>{
-                " 10.0011111    300.00000    108.00000    2.00000  -9.8200   1.0000"});
+            std::vector<std::string>{" 10.0011111    300.00000    108.00000    2.00000  -9.8200   1.0000"});
 }
 
 TEST(Decimation, RunStopsAfterTheFirstGuardedSampleBeyondTheStopTime) {
@@ -159,10 +157,10 @@ TEST(TimeAdvanceGuard, ThresholdIsTheSinglePrecisionMicroHour) {
     bool step;
   };
   const Case cases[] = {
-      {kGuard, false},                   // exactly the guard: dropped
-      {(kGuard + 1.0e-6) / 2.0, true},   // above the guard, below the double 1e-6
-      {0.0, false},                      // a repeated sample
-      {-0.5, false},                     // time running backwards
+      {kGuard, false},                  // exactly the guard: dropped
+      {(kGuard + 1.0e-6) / 2.0, true},  // above the guard, below the double 1e-6
+      {0.0, false},                     // a repeated sample
+      {-0.5, false},                    // time running backwards
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.advance);
@@ -266,8 +264,7 @@ TEST(Averaging, VelocityAndTestLinesCarryAveragesTheCoordinatesLineTheSample) {
   // acc1 (0.5+0.5+1+2)/4, acc2 4/4, acc3 (9+10+11+12)/4; ang9 - hdg = 100 - 90.5.
   const auto vel = h.velocityLines();
   ASSERT_EQ(vel.size(), 2u);
-  EXPECT_EQ(vel[1],
-            " 10.0001736      3.00000     -1.00000    2.00000   1.0000   1.0000  10.5000    9.50");
+  EXPECT_EQ(vel[1], " 10.0001736      3.00000     -1.00000    2.00000   1.0000   1.0000  10.5000    9.50");
   EXPECT_EQ(vel[1].size(), 83u);
   // Test line: mean thr, h 0, intHeight 0, mean vel3 2, 10.5 - 9.82 = 0.68, and
   // vel3Rate = (2 - 10) / 1 s against the first step's vel3 of 10.
@@ -305,10 +302,10 @@ TEST(MaxBreak, FirstOfEqualLargestStepsStays) {
   StageHarness h(params(0.0, 0.0, 48.0, false));
   pcTimeBeforeFirstSample(h, 36000.0);
   h.run.clock.dayOffsetHours = 24.0;  // the break time is the time of day, not thr
-  h.sampleAt(36001.0);  // dt 1 s (from the PC time)
-  h.sampleAt(36003.0);  // 2 s
-  h.sampleAt(36005.0);  // 2 s again, the same double
-  h.sampleAt(36006.0);  // 1 s
+  h.sampleAt(36001.0);                // dt 1 s (from the PC time)
+  h.sampleAt(36003.0);                // 2 s
+  h.sampleAt(36005.0);                // 2 s again, the same double
+  h.sampleAt(36006.0);                // 1 s
   const double twoSeconds = hoursOf(36003.0) - hoursOf(36001.0);
   ASSERT_EQ(hoursOf(36005.0) - hoursOf(36003.0), twoSeconds);
   EXPECT_EQ(h.run.stats.maxBreak, twoSeconds);

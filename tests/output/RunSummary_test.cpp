@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "output/RunSummary.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "state/RunState.h"
 #include "support/StageHarness.h"
+#include "text/TextSink.h"
 
 namespace vantrix::testing {
 namespace {
@@ -81,10 +81,10 @@ TEST(RunSummary, RateFieldFollowsTheRunDuration) {
     const char* rate;  // columns 23-27
   };
   const Case cases[] = {
-      {10.0, 10.0, 5, "Inf  "},   // 5 / 0
-      {10.0, 10.0, 0, "-NaN "},   // 0 / 0
+      {10.0, 10.0, 5, "Inf  "},     // 5 / 0
+      {10.0, 10.0, 0, "-NaN "},     // 0 / 0
       {9.0, 10.0, 36000, "-10.0"},  // 36000 / -1 h / 3600
-      {10.5, 10.0, 1, "  0.0"},   // 1 message in half an hour
+      {10.5, 10.0, 1, "  0.0"},     // 1 message in half an hour
       // (1 / d) x (1/3600) is the double just below 0.15 and shows 0.1; dividing by
       // d x 3600 instead would give 0.15000000000000002 and show 0.2.
       {0.0018518518518518517, 0.0, 1, "  0.1"},

@@ -24,12 +24,18 @@ struct ModeCase {
 
 TEST(ModeText, LastBitTestThatHoldsWins) {
   const ModeCase cases[] = {
-      {0x0000, "unk"}, {0x4000, "sby"}, {0x6000, "ala"}, {0x7000, "sha"},
+      {0x0000, "unk"},
+      {0x4000, "sby"},
+      {0x6000, "ala"},
+      {0x7000, "sha"},
       {0x4800, "alg"},  // bit 11 after bit 14
-      {0x0080, "nav"}, {0x7880, "nav"},
-      {0x0081, "nrf"}, {0x0001, "nrf"},
+      {0x0080, "nav"},
+      {0x7880, "nav"},
+      {0x0081, "nrf"},
+      {0x0001, "nrf"},
       // Bit 15 set: on the signed value no test holds, whatever the other bits.
-      {0x8080, "unk"}, {0xFFFF, "unk"},
+      {0x8080, "unk"},
+      {0xFFFF, "unk"},
   };
   for (const auto& c : cases)
     EXPECT_STREQ(modeText(static_cast<std::int16_t>(c.status)), c.text) << std::hex << c.status;
@@ -73,8 +79,7 @@ TEST(ConsoleSampleLine, ShowsTheSampleInItsColumnsThenTheColumnHeader) {
   ASSERT_EQ(lines.size(), 2u);
   //                 thr F9.6 | lat F10.5 | lon F11.5 | h F8.1 | pitch, roll F6.1 | hdg F7.1 |
   //                 mode text | FOM 3I1 | mode I5 | egi2utc F9.1
-  EXPECT_EQ(lines[0],
-            " 10.500000  45.25000 -120.50000  1234.5   1.5  -3.5  270.0 nav 123    7  37800.0");
+  EXPECT_EQ(lines[0], " 10.500000  45.25000 -120.50000  1234.5   1.5  -3.5  270.0 nav 123    7  37800.0");
   EXPECT_EQ(lines[0].size(), 80u);
   // Status exactly 0x0080 at a sample that passes the guard: the header follows the sample line.
   EXPECT_EQ(lines[1], kColumnHeader);

@@ -20,10 +20,9 @@ TEST(VerticalChannel, IntegratesOnlyFromTheSecondTimeMark) {
     double intHeight;  // after one sample 1 s after the last, h 100, vel3 2, intHeight 5 before
   };
   const Case cases[] = {
-      {0, 5.0},    // no vertical channel: kept
-      {1, 5.0},
-      {2, 102.0},  // restarts from h at every sample, then one step: 100 + 2 x 1
-      {3, 7.0},    // 5 + 2 x 1
+      {0, 5.0},               // no vertical channel: kept
+      {1, 5.0},  {2, 102.0},  // restarts from h at every sample, then one step: 100 + 2 x 1
+      {3, 7.0},               // 5 + 2 x 1
       {40, 7.0},
   };
   for (const auto& c : cases) {
@@ -57,10 +56,10 @@ TEST(VerticalChannel, NoPreviousSampleTimeOrBeforeTheStartTimeTakesTheMeasuredHe
     double intHeight;
   };
   const Case cases[] = {
-      {0.0, 0.0, 100.0},                    // no sample before
-      {-1.0, 0.0, 100.0},                   // not positive
-      {36000.0, hoursOf(36001.5), 100.0},   // thr < startTime
-      {36000.0, hoursOf(36001.0), 7.0},     // thr == startTime integrates: 5 + 2 x 1
+      {0.0, 0.0, 100.0},                   // no sample before
+      {-1.0, 0.0, 100.0},                  // not positive
+      {36000.0, hoursOf(36001.5), 100.0},  // thr < startTime
+      {36000.0, hoursOf(36001.0), 7.0},    // thr == startTime integrates: 5 + 2 x 1
   };
   for (const auto& c : cases) {
     RunParameters p = params();
@@ -82,13 +81,13 @@ TEST(VerticalChannel, StepIsCorrectedOnlyBeyondADay) {
     double step;  // d, seen as the change of intHeight at vel3 = 1
   };
   const Case cases[] = {
-      {100.0, 86600.0, 100.0},            // 86500 > 86400: less a day
-      {100.0, 86500.0, 86400.0},          // exactly a day: kept
-      {86500.0, 50.0, -50.0},             // -86450 < -86400: plus a day
-      {86400.5, 0.5, -86400.0},           // exactly minus a day: kept
-      {86399.0, 0.5, -86398.5},           // midnight: neither correction applies
-      {0.5, 172810.5, 86410.0},           // two days ahead: one day taken off, once
-      {172810.5, 0.5, -86410.0},          // two days back: one day added, once
+      {100.0, 86600.0, 100.0},    // 86500 > 86400: less a day
+      {100.0, 86500.0, 86400.0},  // exactly a day: kept
+      {86500.0, 50.0, -50.0},     // -86450 < -86400: plus a day
+      {86400.5, 0.5, -86400.0},   // exactly minus a day: kept
+      {86399.0, 0.5, -86398.5},   // midnight: neither correction applies
+      {0.5, 172810.5, 86410.0},   // two days ahead: one day taken off, once
+      {172810.5, 0.5, -86410.0},  // two days back: one day added, once
   };
   for (const auto& c : cases) {
     StageHarness h(params());

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "run/RunParameters.h"
+#include "run/Dialog.h"
 #include "support/WholeRun.h"
 
 namespace vantrix {
@@ -50,7 +50,13 @@ const Accepted kAccepted[] = {
     {"commas", {"17,1.0,0,24,T"}, 17, 1.0, 0.0, 24.0, true},
     {"blanks around commas", {"17 , 1.0 ,0,  24 ,T"}, 17, 1.0, 0.0, 24.0, true},
     {"tabs are blanks", {"\t17\t1.0 \t0\t24\tT\t"}, 17, 1.0, 0.0, 24.0, true},
-    {"rest of the line after the last value ignored", {"17 1.0 0 24 T 99 junk ,/ x"}, 17, 1.0, 0.0, 24.0, true},
+    {"rest of the line after the last value ignored",
+     {"17 1.0 0 24 T 99 junk ,/ x"},
+     17,
+     1.0,
+     0.0,
+     24.0,
+     true},
     {"empty values between commas", {"17,,,24,T"}, 17, 0.0, 0.0, 24.0, true},
     {"empty value at the start", {",1.0,0,24,T"}, 0, 1.0, 0.0, 24.0, true},
     {"empty value across a line end", {"17,", ",0,24,T"}, 17, 0.0, 0.0, 24.0, true},
@@ -61,7 +67,13 @@ const Accepted kAccepted[] = {
     {"1*v is the value once", {"1*29 1*1 0 24 F"}, 29, 1.0, 0.0, 24.0, false},
     {"flag .false.", {"29 1 -1 24 .false."}, 29, 1.0, -1.0, 24.0, false},
     {"flag lower-case t, exponents E and D", {"-128 1e2 1.5D0 2.5E-1 t"}, -128, 100.0, 1.5, 0.25, true},
-    {"flag .T, points without digits on one side, plus signs", {"+127 1. .5 +3 .T"}, 127, 1.0, 0.5, 3.0, true},
+    {"flag .T, points without digits on one side, plus signs",
+     {"+127 1. .5 +3 .T"},
+     127,
+     1.0,
+     0.5,
+     3.0,
+     true},
     {"flag word beginning with F", {"17 0.02 10.5 -2.25E+1 false"}, 17, 0.02, 10.5, -22.5, false},
     {"negative zero subaddress and an output interval of 100", {"-0 100 0 24 T"}, 0, 100.0, 0.0, 24.0, true},
 };
@@ -86,8 +98,15 @@ TEST(Dialog, ValuesInListForm) {
 }
 
 TEST(Dialog, NameLine) {
-  const std::string name80 = "abcdefghij" "klmnopqrst" "uvwxyzABCD" "EFGHIJKLMN" "OPQRSTUVWX"
-                             "YZ01234567" "89abcdefgh" "ijklmnopqr";
+  const std::string name80 =
+      "abcdefghij"
+      "klmnopqrst"
+      "uvwxyzABCD"
+      "EFGHIJKLMN"
+      "OPQRSTUVWX"
+      "YZ01234567"
+      "89abcdefgh"
+      "ijklmnopqr";
   struct Case {
     const char* what;
     std::string line;

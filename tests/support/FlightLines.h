@@ -24,9 +24,8 @@ inline std::string listingLine(int hour, int minute, int second, int subaddress,
 
 // " hdr date: ", I4, I3, I3, " firstday", I3, ", wanted subadr:", I3
 inline std::string dateLine(int year, int month, int day, int firstDay, int wanted) {
-  return " hdr date: " + rightAligned(year, 4) + rightAligned(month, 3) + rightAligned(day, 3) +
-         " firstday" + rightAligned(firstDay, 3) + ", wanted subadr:" + rightAligned(wanted, 3) +
-         "\n";
+  return " hdr date: " + rightAligned(year, 4) + rightAligned(month, 3) + rightAligned(day, 3) + " firstday" +
+         rightAligned(firstDay, 3) + ", wanted subadr:" + rightAligned(wanted, 3) + "\n";
 }
 
 inline const std::string kColumnHeaderLine =

@@ -14,11 +14,11 @@
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
-#include "run/FieldFormat.h"
+#include "run/Dialog.h"
 #include "run/Run.h"
-#include "run/RunParameters.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "state/RunState.h"
+#include "text/FieldFormat.h"
+#include "text/TextSink.h"
 
 namespace vantrix::fuzzing {
 namespace {
@@ -136,7 +136,8 @@ RunText runInMemory(const RunParameters& p, const std::uint8_t* bytes, std::size
     velocity.emplace(TextSink::memory(LineEnd::CrLf));
     verticalTest.emplace(TextSink::memory(LineEnd::CrLf));
   }
-  RunOutputs out{console, coordinates, velocity ? &*velocity : nullptr, verticalTest ? &*verticalTest : nullptr};
+  RunOutputs out{console, coordinates, velocity ? &*velocity : nullptr,
+                 verticalTest ? &*verticalTest : nullptr};
 
   auto run = std::make_unique<RunState>(p);
   {
@@ -203,15 +204,15 @@ std::string describe(const std::variant<RunSetup, DialogError>& r) {
   const RunSetup& s = std::get<RunSetup>(r);
   const RunParameters& p = s.parameters;
   return "name \"" + s.recordingName + "\", " + std::to_string(p.wantedSubaddress) + ", " +
-         describe(p.outputInterval) + ", " + describe(p.startTime) + ", " + describe(p.stopTime) +
-         ", " + (p.velocityOutput ? "T" : "F");
+         describe(p.outputInterval) + ", " + describe(p.startTime) + ", " + describe(p.stopTime) + ", " +
+         (p.velocityOutput ? "T" : "F");
 }
 
 // ---- fields -------------------------------------------------------------------------------
 
-constexpr std::array<double, 23> kPowersOf10 = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> kPowersOf10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 double makeDouble(const std::uint8_t* chunk, int decimals) {
   const std::uint8_t mode = chunk[0];
@@ -228,10 +229,23 @@ double makeDouble(const std::uint8_t* chunk, int decimals) {
       break;
     }
     case 2: {  // near the point halfway between two neighbours at `decimals` decimals
-      static constexpr std::uint64_t kLimits[17] = {
-          1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-          10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-          1000000000000000, 10000000000000000};
+      static constexpr std::uint64_t kLimits[17] = {1,
+                                                    10,
+                                                    100,
+                                                    1000,
+                                                    10000,
+                                                    100000,
+                                                    1000000,
+                                                    10000000,
+                                                    100000000,
+                                                    1000000000,
+                                                    10000000000,
+                                                    100000000000,
+                                                    1000000000000,
+                                                    10000000000000,
+                                                    100000000000000,
+                                                    1000000000000000,
+                                                    10000000000000000};
       const std::uint64_t k = (bits >> 8) % kLimits[raw[0] % 17];
       const int d = decimals < 22 ? decimals : 22;
       v = (static_cast<double>(k) + 0.5) / kPowersOf10[static_cast<std::size_t>(d)];
@@ -366,11 +380,10 @@ std::string wholeRun(const std::uint8_t* data, std::size_t size) {
   // The block size is a matter of buffering only: the same run with the whole recording in one
   // block must write the same lines.
   const RunText whole = runInMemory(p, recording, recordingBytes, recordingBytes / 2 + 1);
-  const std::pair<const char*, std::string RunText::*> texts[] = {
-      {"console", &RunText::console},
-      {"vantrix.coo", &RunText::coordinates},
-      {"vantrix.vel", &RunText::velocity},
-      {"test.vel", &RunText::verticalTest}};
+  const std::pair<const char*, std::string RunText::*> texts[] = {{"console", &RunText::console},
+                                                                  {"vantrix.coo", &RunText::coordinates},
+                                                                  {"vantrix.vel", &RunText::velocity},
+                                                                  {"test.vel", &RunText::verticalTest}};
   for (const auto& [name, text] : texts)
     if (run.*text != whole.*text)
       return std::string(name) + " differs between blocks of " + std::to_string(blockWords) +
@@ -387,7 +400,8 @@ std::string dialog(const std::uint8_t* data, std::size_t size) {
     const std::string name = setup->fileName();
     if (setup->recordingName.size() != kRecordingNameLength) return "the name is not 72 characters long";
     if (name.empty() || name.back() == ' ') return "bad file name \"" + name + "\"";
-    if (lines[0].compare(0, name.size(), name) != 0) return "the file name is not the start of the first line";
+    if (lines[0].compare(0, name.size(), name) != 0)
+      return "the file name is not the start of the first line";
   }
 
   // The same values with every line end after the name turned into a blank.

@@ -10,9 +10,9 @@
 
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
-#include "run/RunParameters.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "state/RunParameters.h"
+#include "state/RunState.h"
+#include "text/TextSink.h"
 
 namespace vantrix::testing {
 

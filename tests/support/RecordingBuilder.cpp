@@ -12,7 +12,9 @@ std::vector<std::uint16_t> NavWords::words() const {
     w[static_cast<std::size_t>(first - 1)] = static_cast<std::uint16_t>(u >> 16);
     w[static_cast<std::size_t>(first)] = static_cast<std::uint16_t>(u & 0xFFFF);
   };
-  auto put16 = [&](int n, std::int32_t v) { w[static_cast<std::size_t>(n - 1)] = static_cast<std::uint16_t>(v); };
+  auto put16 = [&](int n, std::int32_t v) {
+    w[static_cast<std::size_t>(n - 1)] = static_cast<std::uint16_t>(v);
+  };
   put16(1, mode);
   put16(2, tag);
   put32(3, vel1);
@@ -53,9 +55,8 @@ RecordingBuilder& RecordingBuilder::zeros(std::size_t words) {
   return *this;
 }
 
-RecordingBuilder& RecordingBuilder::recordHeader(const PcStamp& t, std::uint16_t sync1,
-                                                 std::uint16_t sync2, std::int32_t hdr,
-                                                 std::int16_t dat) {
+RecordingBuilder& RecordingBuilder::recordHeader(const PcStamp& t, std::uint16_t sync1, std::uint16_t sync2,
+                                                 std::int32_t hdr, std::int16_t dat) {
   littleEndian(sync1);
   littleEndian(sync2);
   zeros(2);
@@ -78,8 +79,8 @@ RecordingBuilder& RecordingBuilder::messageHeader(std::uint8_t subaddress, std::
 }
 
 RecordingBuilder& RecordingBuilder::message(const PcStamp& t, std::uint8_t subaddress,
-                                            const std::vector<std::uint16_t>& payload,
-                                            int wordCount, bool transmit) {
+                                            const std::vector<std::uint16_t>& payload, int wordCount,
+                                            bool transmit) {
   recordHeader(t);
   messageHeader(subaddress, static_cast<std::uint8_t>(wordCount < 0 ? payload.size() : wordCount), transmit);
   for (std::uint16_t w : payload) bigEndian(w);

@@ -39,12 +39,10 @@ class RecordingBuilder {
   RecordingBuilder& zeros(std::size_t words);
 
   // A 12-word record header.
-  RecordingBuilder& recordHeader(const PcStamp& t, std::uint16_t sync1 = 0xA55A,
-                                 std::uint16_t sync2 = 0xA55A, std::int32_t hdr = 0,
-                                 std::int16_t dat = 0);
+  RecordingBuilder& recordHeader(const PcStamp& t, std::uint16_t sync1 = 0xA55A, std::uint16_t sync2 = 0xA55A,
+                                 std::int32_t hdr = 0, std::int16_t dat = 0);
   // A 4-word message header.
-  RecordingBuilder& messageHeader(std::uint8_t subaddress, std::uint8_t wordCount,
-                                  bool transmit = false);
+  RecordingBuilder& messageHeader(std::uint8_t subaddress, std::uint8_t wordCount, bool transmit = false);
   // A whole record: header, message header and the payload (word count = payload size unless
   // given).
   RecordingBuilder& message(const PcStamp& t, std::uint8_t subaddress,

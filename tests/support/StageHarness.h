@@ -8,8 +8,8 @@
 
 #include "output/RunOutputs.h"
 #include "output/SampleStage.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "state/RunState.h"
+#include "text/TextSink.h"
 
 namespace vantrix::testing {
 

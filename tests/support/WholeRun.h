@@ -34,7 +34,7 @@ struct RunResult {
 
 // Runs `vantrix` in `dir` with `dialog` as its standard input. `shellPrefix` goes before the
 // command in the same shell (for example "ulimit -f 1;").
-RunResult runVantrix(const ScratchDir& dir, const std::string& dialog,
-                     const std::string& shellPrefix = "", const std::string& stdoutTarget = "");
+RunResult runVantrix(const ScratchDir& dir, const std::string& dialog, const std::string& shellPrefix = "",
+                     const std::string& stdoutTarget = "");
 
 }  // namespace vantrix::testing

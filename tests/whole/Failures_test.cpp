@@ -17,12 +17,12 @@
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
-#include "run/OutputFile.h"
 #include "run/Run.h"
-#include "run/RunState.h"
-#include "run/TextSink.h"
+#include "run/RunFiles.h"
+#include "state/RunState.h"
 #include "support/RecordingBuilder.h"
 #include "support/WholeRun.h"
+#include "text/TextSink.h"
 
 namespace vantrix::testing {
 namespace {
@@ -40,7 +40,8 @@ std::map<std::string, FileState> snapshot(const ScratchDir& dir) {
   std::map<std::string, FileState> files;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
-    files[name] = {entry.is_regular_file() ? dir.read(name) : "<not a file>", fs::last_write_time(entry.path())};
+    files[name] = {entry.is_regular_file() ? dir.read(name) : "<not a file>",
+                   fs::last_write_time(entry.path())};
   }
   return files;
 }
@@ -173,15 +174,15 @@ TEST(Failures, RecordingCannotBeOpenedWithStandardOutputFull) {
 TEST(Failures, FileThatCannotBeCut) {
   ScratchDir dir;
   dir.write("vantrix.coo", std::string(500, 'x'));
-  OpenedFile f = openOutputFile(dir.file("vantrix.coo"));
-  ASSERT_NE(f.file, nullptr);
-  TextSink sink = TextSink::file(f.file, dir.file("vantrix.coo"));
-  char* line = sink.beginLine(3);
+  OpenResult opened = openOutputFile(dir.file("vantrix.coo"));
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  OutputFile file(dir.file("vantrix.coo"), opened.take());
+  char* line = file.sink().beginLine(3);
   std::memcpy(line, " ok", 3);
-  sink.finishLine(3);
+  file.sink().finishLine(3);
   fs::remove(dir.file("vantrix.coo"));
   try {
-    closeOutputFile(sink);
+    file.close();
     ADD_FAILURE() << "no failure reported";
   } catch (const OutputFailure& failure) {
     EXPECT_EQ(failure.file(), dir.file("vantrix.coo"));

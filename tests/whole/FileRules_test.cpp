@@ -110,7 +110,8 @@ TEST(FileRules, RecordingNameFromTheNameLine) {
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_NE(r.out.find(" Total records read:       1,"), std::string::npos) << r.out;
     std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir.path())) files.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{c.fileName, "vantrix.coo"}));
   }
@@ -124,10 +125,10 @@ TEST(FileRules, Banner) {
   const std::string name40 = "0123456789abcdefghijABCDEFGHIJ0123456789";
   const Case cases[] = {
       {"abcde", "1.0", " 1.00", "abcde" + std::string(31, ' ')},
-      {name40, "0.02", " 0.02", name40.substr(0, 36)},              // A36: the first 36 characters
+      {name40, "0.02", " 0.02", name40.substr(0, 36)},                // A36: the first 36 characters
       {"  x y   ", "12.5", "12.50", "  x y" + std::string(31, ' ')},  // blanks included
-      {"abcde", "100", "*****", "abcde" + std::string(31, ' ')},     // too wide for F5.2
-      {"abcde", "99.999", "*****", "abcde" + std::string(31, ' ')},  // rounds to 100.00
+      {"abcde", "100", "*****", "abcde" + std::string(31, ' ')},      // too wide for F5.2
+      {"abcde", "99.999", "*****", "abcde" + std::string(31, ' ')},   // rounds to 100.00
       {"abcde", "-0.5", "-0.50", "abcde" + std::string(31, ' ')},
   };
   for (const Case& c : cases) {
@@ -232,9 +233,9 @@ TEST(FileRules, FileThatCannotBeOpened) {
   struct Case {
     const char* what;
     std::string nameLine;
-    const char* directory;  // made in the working directory beforehand
-    std::string named;      // what the message names
-    int reason;             // errno whose text the message gives
+    const char* directory;                // made in the working directory beforehand
+    std::string named;                    // what the message names
+    int reason;                           // errno whose text the message gives
     std::vector<std::string> filesAfter;  // the plain files in the working directory afterwards
   };
   const Case cases[] = {
@@ -243,9 +244,17 @@ TEST(FileRules, FileThatCannotBeOpened) {
       {"recording in a missing directory", "nodir/rec.bin", nullptr, "nodir/rec.bin", ENOENT, {}},
       // The recording is connected first (created empty), then the output files in order.
       {"coordinates file is a directory", "rec.bin", "vantrix.coo", "vantrix.coo", EISDIR, {"rec.bin"}},
-      {"velocity file is a directory", "rec.bin", "vantrix.vel", "vantrix.vel", EISDIR,
+      {"velocity file is a directory",
+       "rec.bin",
+       "vantrix.vel",
+       "vantrix.vel",
+       EISDIR,
        {"rec.bin", "vantrix.coo"}},
-      {"vertical test file is a directory", "rec.bin", "test.vel", "test.vel", EISDIR,
+      {"vertical test file is a directory",
+       "rec.bin",
+       "test.vel",
+       "test.vel",
+       EISDIR,
        {"rec.bin", "vantrix.coo", "vantrix.vel"}},
   };
   for (const Case& c : cases) {

@@ -66,7 +66,8 @@ TEST(LargeRecording, RecordsBeyondFourGibAreDecodedAndCounted) {
   {
     std::ofstream out(recording, std::ios::binary | std::ios::trunc);
     out.seekp(static_cast<std::streamoff>(start));
-    out.write(reinterpret_cast<const char*>(tail.data().data()), static_cast<std::streamsize>(tail.data().size()));
+    out.write(reinterpret_cast<const char*>(tail.data().data()),
+              static_cast<std::streamsize>(tail.data().size()));
     ASSERT_TRUE(out.good());
   }
 

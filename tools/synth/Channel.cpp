@@ -32,8 +32,8 @@ Channel::Sample Channel::at(double t) const {
     s.integral = areas_.back() + (t - times_.back()) * values_.back();
     return s;
   }
-  const auto i = static_cast<std::size_t>(std::upper_bound(times_.begin(), times_.end(), t) -
-                                          times_.begin() - 1);
+  const auto i =
+      static_cast<std::size_t>(std::upper_bound(times_.begin(), times_.end(), t) - times_.begin() - 1);
   const double t0 = times_[i];
   const double length = times_[i + 1] - t0;
   const double v0 = values_[i];

@@ -54,9 +54,8 @@ void reduce(double x, double& r, int& quadrant) {
 double atanKernel(double x) {
   double y = x;
   for (int i = 0; i < 2; ++i) y = y / (1.0 + std::sqrt(1.0 + y * y));
-  static constexpr double kInverseOdd[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,
-                                           1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17,
-                                           1.0 / 19, 1.0 / 21, 1.0 / 23};
+  static constexpr double kInverseOdd[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11, 1.0 / 13,
+                                           1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
   const double y2 = y * y;
   double p = kInverseOdd[10];
   for (int k = 9; k >= 0; --k) p = kInverseOdd[k] - y2 * p;

@@ -13,8 +13,7 @@ std::uint16_t word16(double value, double step) {
 }
 
 void put32(std::uint16_t* words, double value, double step) {
-  const auto bits =
-      static_cast<std::uint32_t>(quantize(value, step, -kInt32Max - 1, kInt32Max) & 0xFFFFFFFF);
+  const auto bits = static_cast<std::uint32_t>(quantize(value, step, -kInt32Max - 1, kInt32Max) & 0xFFFFFFFF);
   words[0] = static_cast<std::uint16_t>(bits >> 16);
   words[1] = static_cast<std::uint16_t>(bits & 0xFFFF);
 }
@@ -32,8 +31,7 @@ std::int64_t quantize(double value, double step, std::int64_t lo, std::int64_t h
   return n;
 }
 
-void encodeNavigation(const NavTruth& n, std::uint16_t tag, const UnitWords& unit,
-                      std::uint16_t* w) {
+void encodeNavigation(const NavTruth& n, std::uint16_t tag, const UnitWords& unit, std::uint16_t* w) {
   for (std::size_t i = 0; i < kNavWords; ++i) w[i] = 0;
   w[0] = unit.mode;
   w[1] = tag;
@@ -54,8 +52,7 @@ void encodeNavigation(const NavTruth& n, std::uint16_t tag, const UnitWords& uni
   w[28] = unit.status;
 }
 
-void encodeTimeMark(double gpsTimeOfDay, std::uint16_t tag, std::uint16_t gpsWeek,
-                    std::uint16_t* w) {
+void encodeTimeMark(double gpsTimeOfDay, std::uint16_t tag, std::uint16_t gpsWeek, std::uint16_t* w) {
   for (std::size_t i = 0; i < kTimeMarkWords; ++i) w[i] = 0;
   w[0] = 0x0001;  // time valid
   w[1] = tag;

@@ -43,12 +43,10 @@ std::int64_t quantize(double value, double step, std::int64_t lo, std::int64_t h
 // Fills 32 payload words (big-endian values) of a navigation message: mode, time tag,
 // velocities north/east/up, track angle, roll, pitch, heading, accelerations north/east/up,
 // sine of latitude, longitude, height, figure of merit and status.
-void encodeNavigation(const NavTruth& truth, std::uint16_t tag, const UnitWords& unit,
-                      std::uint16_t* words);
+void encodeNavigation(const NavTruth& truth, std::uint16_t tag, const UnitWords& unit, std::uint16_t* words);
 
 // Fills 32 payload words of a time-mark message: validity, time tag, GPS week and GPS time of day.
-void encodeTimeMark(double gpsTimeOfDay, std::uint16_t tag, std::uint16_t gpsWeek,
-                    std::uint16_t* words);
+void encodeTimeMark(double gpsTimeOfDay, std::uint16_t tag, std::uint16_t gpsWeek, std::uint16_t* words);
 
 // PC time stamp of a record.
 struct PcStamp {

@@ -89,8 +89,7 @@ Generator::Generator(const Options& options)
   addStream(Kind::Navigation, 17, true, kNavWords, options.nav17Rate, 0.004, 0.0011);
   addStream(Kind::Navigation, 29, true, kNavWords, options.nav29Rate, 0.004, 0.0023);
   // Time marks at the GPS second boundaries.
-  addStream(Kind::TimeMark, 8, true, kTimeMarkWords, 1.0, std::ceil(startGps_) - startGps_,
-            kTimeMarkLatency);
+  addStream(Kind::TimeMark, 8, true, kTimeMarkWords, 1.0, std::ceil(startGps_) - startGps_, kTimeMarkLatency);
   if (options.otherTraffic) {
     for (const auto& t : kOtherTraffic) {
       addStream(Kind::Other, t.subaddress, t.transmit, t.wordCount, t.rate, t.phase, 0.0);
@@ -98,8 +97,8 @@ Generator::Generator(const Options& options)
   }
 }
 
-void Generator::addStream(Kind kind, int subaddress, bool transmit, int wordCount, double rate,
-                          double phase, double latency) {
+void Generator::addStream(Kind kind, int subaddress, bool transmit, int wordCount, double rate, double phase,
+                          double latency) {
   if (!(rate > 0)) return;
   Stream s{kind,     static_cast<std::uint8_t>(subaddress),
            transmit, static_cast<std::uint8_t>(wordCount),
@@ -149,15 +148,14 @@ std::size_t Generator::fillPayload(Session& session, const Stream& s, std::uint1
     }
     case Kind::TimeMark: {
       const auto second = static_cast<std::int64_t>(std::ceil(startGps_)) + s.index;
-      const std::int64_t gpsDay = daysFromCivil(options_.startDate) + floorDiv(second, 86400) -
-                                  daysFromCivil(CivilDate{1980, 1, 6});
+      const std::int64_t gpsDay =
+          daysFromCivil(options_.startDate) + floorDiv(second, 86400) - daysFromCivil(CivilDate{1980, 1, 6});
       const auto tag = static_cast<std::uint16_t>(tagCounter(validity) & 0xFFFF);
       encodeTimeMark(static_cast<double>(floorMod(second, 86400)), tag,
                      static_cast<std::uint16_t>(floorDiv(gpsDay, 7) & 0xFFFF), words);
       return kTimeMarkWords;
     }
-    case Kind::Other:
-      break;
+    case Kind::Other: break;
   }
   words[0] = s.sequence;
   for (std::size_t i = 1; i < s.wordCount; ++i) words[i] = fillWord(session.fill);
@@ -188,9 +186,8 @@ GenerationSummary Generator::run(ByteSink& sink) const {
   const std::uint64_t tail = options_.oddLength ? 1 : 0;
 
   while (!streams.empty()) {
-    Stream& s =
-        *std::min_element(streams.begin(), streams.end(),
-                          [](const Stream& a, const Stream& b) { return a.busTime < b.busTime; });
+    Stream& s = *std::min_element(streams.begin(), streams.end(),
+                                  [](const Stream& a, const Stream& b) { return a.busTime < b.busTime; });
     const double busTime = s.busTime;
     const double validity = s.validity;
     if (!(busTime < duration_)) break;
@@ -235,10 +232,9 @@ GenerationSummary Generator::run(ByteSink& sink) const {
 
     // PC time stamp: GPS time plus the PC clock's offset plus the logger's delay; never earlier
     // than the record before.
-    const double pcSeconds = startGps_ + busTime + options_.pcOffset +
-                             session.jitter.uniform() * options_.pcJitterMs * 0.001;
-    const auto stampMs =
-        std::max(static_cast<std::int64_t>(std::floor(pcSeconds * 1000.0)), lastStampMs);
+    const double pcSeconds =
+        startGps_ + busTime + options_.pcOffset + session.jitter.uniform() * options_.pcJitterMs * 0.001;
+    const auto stampMs = std::max(static_cast<std::int64_t>(std::floor(pcSeconds * 1000.0)), lastStampMs);
     lastStampMs = stampMs;
 
     for (std::size_t i = 0; i < garbage; ++i) {
@@ -253,9 +249,8 @@ GenerationSummary Generator::run(ByteSink& sink) const {
     }
     h.stamp = pcStampAt(date, stampMs - stampDay * kMillisecondsPerDay);
     h.sequence = static_cast<std::uint32_t>(record);
-    h.commandWord =
-        static_cast<std::uint16_t>((kUnitTerminal << 11) | (stream.transmit ? 1 << 10 : 0) |
-                                   (stream.subaddress << 5) | (count & 31));
+    h.commandWord = static_cast<std::uint16_t>((kUnitTerminal << 11) | (stream.transmit ? 1 << 10 : 0) |
+                                               (stream.subaddress << 5) | (count & 31));
     h.transmit = stream.transmit;
     h.subaddress = stream.subaddress;
     h.wordCount = static_cast<std::uint8_t>(count);
@@ -286,8 +281,7 @@ GenerationSummary Generator::run(ByteSink& sink) const {
   if (options_.truncateLast && haveRecord) {
     // Headers and half the payload; a record with less than two payload words loses the end of
     // its message header instead.
-    const std::size_t keptWords =
-        lastWordCount >= 2 ? kHeaderWords + lastWordCount / 2 : kHeaderWords - 2;
+    const std::size_t keptWords = lastWordCount >= 2 ? kHeaderWords + lastWordCount / 2 : kHeaderWords - 2;
     fill = lastRecord + keptWords * 2;
   }
   if (options_.oddLength) buffer[fill++] = 0x3C;

@@ -28,8 +28,8 @@ std::optional<std::uint64_t> toSize(std::string_view s) {
   while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
   const auto number = toUnsigned(s.substr(0, digits));
   if (!number) return std::nullopt;
-  static const std::map<std::string_view, unsigned> shifts = {
-      {"", 0}, {"k", 10}, {"K", 10}, {"KiB", 10}, {"M", 20}, {"MiB", 20}, {"G", 30}, {"GiB", 30}};
+  static const std::map<std::string_view, unsigned> shifts = {{"", 0},   {"k", 10},   {"K", 10}, {"KiB", 10},
+                                                              {"M", 20}, {"MiB", 20}, {"G", 30}, {"GiB", 30}};
   const auto it = shifts.find(s.substr(digits));
   if (it == shifts.end() || *number > (std::uint64_t{1} << (62 - it->second))) return std::nullopt;
   return *number << it->second;
@@ -78,8 +78,7 @@ std::optional<Origin> toOrigin(std::string_view s) {
   const auto lat = toDouble(s.substr(0, c1));
   const auto lon = toDouble(s.substr(c1 + 1, c2 - c1 - 1));
   const auto h = toDouble(s.substr(c2 + 1));
-  if (!lat || !lon || !h || std::fabs(*lat) > 80 || std::fabs(*lon) > 180 || *h < -400 ||
-      *h > 8000) {
+  if (!lat || !lon || !h || std::fabs(*lat) > 80 || std::fabs(*lon) > 180 || *h < -400 || *h > 8000) {
     return std::nullopt;
   }
   return Origin{*lat, *lon, *h};

@@ -96,8 +96,7 @@ Trajectory::Trajectory(const FlightParams& params)
   airborne_.rampTo(liftOff, 5.0, 1.0);
   speed_.rampTo(speed_.endTime(), 15.0, kClimbSpeed);
   const double cruiseSpeed = kClimbSpeed + 130.0 * clampd((air - 60.0) / 3600.0, 0.0, 1.0);
-  speed_.rampTo(std::max(speed_.endTime(), liftOff + climb), clampd(0.05 * air, 10.0, 300.0),
-                cruiseSpeed);
+  speed_.rampTo(std::max(speed_.endTime(), liftOff + climb), clampd(0.05 * air, 10.0, 300.0), cruiseSpeed);
 
   // Descent: down at a rate chosen so that the final approach at 3 m/s and the flare end
   // exactly at the height of the origin.
@@ -227,10 +226,8 @@ NavTruth Trajectory::at(double t) const {
   const double h10 = s3 - 2.0 * s2 + s;
   const double h01 = -2.0 * s3 + 3.0 * s2;
   const double h11 = s3 - s2;
-  const double lat =
-      h00 * a.lat + h10 * knotStep_ * a.latRate + h01 * b.lat + h11 * knotStep_ * b.latRate;
-  const double lon =
-      h00 * a.lon + h10 * knotStep_ * a.lonRate + h01 * b.lon + h11 * knotStep_ * b.lonRate;
+  const double lat = h00 * a.lat + h10 * knotStep_ * a.latRate + h01 * b.lat + h11 * knotStep_ * b.latRate;
+  const double lon = h00 * a.lon + h10 * knotStep_ * a.lonRate + h01 * b.lon + h11 * knotStep_ * b.lonRate;
   double sl = 0, cl = 0;
   dm::sincos(lat, sl, cl);
   n.latitudeDeg = lat * dm::kRadToDeg;

@@ -1,0 +1,172 @@
+// Fixed-point fields as the output files write them, three ways: formatFixed, std::to_chars
+// (fixed, same decimals) right-aligned into the field, and snprintf("%*.*f"). Then the whole
+// coordinates line through writeLayout into a sink.
+//
+// Values look like a real run's: times of day around 10 h, latitudes, longitudes, heights up to
+// 12000 m, velocities of a few hundred m/s. Run with --benchmark_repetitions=5 and compare the
+// medians.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "text/FieldFormat.h"
+#include "text/LineLayout.h"
+#include "text/TextSink.h"
+
+namespace {
+
+using vantrix::formatFixed;
+
+constexpr std::size_t kValues = 4096;  // a power of two, cycled through
+
+enum class Quantity { Time, Latitude, Longitude, Height, Velocity };
+
+std::vector<double> sampleValues(Quantity q, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  std::vector<double> v(kValues);
+  for (double& x : v) {
+    switch (q) {
+      case Quantity::Time: x = uniform(10.0, 11.0); break;
+      case Quantity::Latitude: x = uniform(-90.0, 90.0); break;
+      case Quantity::Longitude: x = uniform(-180.0, 180.0); break;
+      case Quantity::Height: x = uniform(0.0, 12000.0); break;
+      case Quantity::Velocity: x = uniform(-300.0, 300.0); break;
+    }
+  }
+  return v;
+}
+
+struct Field {
+  int width;
+  int decimals;
+  Quantity quantity;
+};
+
+// The field kinds measured, each with the quantity the files put there.
+constexpr Field kF13_7{13, 7, Quantity::Longitude};
+constexpr Field kF10_7{10, 7, Quantity::Time};
+constexpr Field kF9_4{9, 4, Quantity::Velocity};
+constexpr Field kF11_2{11, 2, Quantity::Height};
+constexpr Field kF12_7{12, 7, Quantity::Latitude};
+
+struct OurFormatter {
+  static void write(char* out, int width, int decimals, double v) { formatFixed(out, width, decimals, v); }
+};
+
+// std::to_chars with the same decimals, then right-aligned into the field (or stars), so that
+// both produce the same field.
+struct ToCharsFormatter {
+  static void write(char* out, int width, int decimals, double v) {
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    const auto length = static_cast<int>(r.ptr - text);
+    if (r.ec != std::errc() || length > width) {
+      std::memset(out, '*', static_cast<std::size_t>(width));
+      return;
+    }
+    std::memset(out, ' ', static_cast<std::size_t>(width - length));
+    std::memcpy(out + (width - length), text, static_cast<std::size_t>(length));
+  }
+};
+
+struct SnprintfFormatter {
+  static void write(char* out, int width, int decimals, double v) {
+    std::snprintf(out, static_cast<std::size_t>(width) + 1, "%*.*f", width, decimals, v);
+  }
+};
+
+template <typename Formatter>
+void fixedField(benchmark::State& state, Field field) {
+  const std::vector<double> values = sampleValues(field.quantity, 42);
+  char out[64];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    Formatter::write(out, field.width, field.decimals, values[i++ & (kValues - 1)]);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void formatFixedRoute(benchmark::State& state, Field f) { fixedField<OurFormatter>(state, f); }
+void toCharsRoute(benchmark::State& state, Field f) { fixedField<ToCharsFormatter>(state, f); }
+void snprintfRoute(benchmark::State& state, Field f) { fixedField<SnprintfFormatter>(state, f); }
+
+#define VANTRIX_FIELD_BENCHMARKS(name, field)       \
+  BENCHMARK_CAPTURE(formatFixedRoute, name, field); \
+  BENCHMARK_CAPTURE(toCharsRoute, name, field);     \
+  BENCHMARK_CAPTURE(snprintfRoute, name, field)
+
+VANTRIX_FIELD_BENCHMARKS(F13_7_longitude, kF13_7);
+VANTRIX_FIELD_BENCHMARKS(F10_7_time, kF10_7);
+VANTRIX_FIELD_BENCHMARKS(F9_4_velocity, kF9_4);
+VANTRIX_FIELD_BENCHMARKS(F11_2_height, kF11_2);
+VANTRIX_FIELD_BENCHMARKS(F12_7_latitude, kF12_7);
+
+// One coordinates line per iteration: time, position, attitude, height and integrated height.
+struct CoordinateSamples {
+  std::vector<double> thr = sampleValues(Quantity::Time, 1);
+  std::vector<double> lat = sampleValues(Quantity::Latitude, 2);
+  std::vector<double> lon = sampleValues(Quantity::Longitude, 3);
+  std::vector<double> h = sampleValues(Quantity::Height, 4);
+  std::vector<double> angle = sampleValues(Quantity::Longitude, 5);
+};
+
+const vantrix::LineLayout& coordinatesLine() {
+  static const vantrix::LineLayout layout =
+      vantrix::LineLayout::parse(R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
+  return layout;
+}
+
+void writeCoordinates(vantrix::TextSink& sink, const CoordinateSamples& s, std::size_t i) {
+  const std::size_t k = i & (kValues - 1);
+  const std::size_t j = (i + 1) & (kValues - 1);
+  vantrix::writeLayout(
+      sink, coordinatesLine(),
+      {s.thr[k], s.lat[k], s.lon[k], s.h[k], s.angle[k] / 4.0, s.angle[j] / 2.0, s.angle[k] + 180.0, s.h[j]});
+}
+
+// Into a file sink on /dev/null: formatting plus the sink's buffered writes.
+void coordinatesLineToFile(benchmark::State& state) {
+  const CoordinateSamples samples;
+  std::FILE* devNull = std::fopen("/dev/null", "wb");
+  if (devNull == nullptr) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  {
+    vantrix::TextSink sink = vantrix::TextSink::file(devNull, "/dev/null");
+    std::size_t i = 0;
+    for (auto _ : state) writeCoordinates(sink, samples, i++);
+    sink.flush();
+    state.SetBytesProcessed(static_cast<std::int64_t>(sink.bytesWritten()));
+  }
+  std::fclose(devNull);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(coordinatesLineToFile);
+
+// Into a memory sink, which keeps all its text: a fresh one every 4096 lines keeps that bounded
+// (the cost of renewing it is spread over those lines and included).
+void coordinatesLineToMemory(benchmark::State& state) {
+  const CoordinateSamples samples;
+  vantrix::TextSink sink = vantrix::TextSink::memory(vantrix::TextSink::LineEnd::CrLf);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    writeCoordinates(sink, samples, i++);
+    if ((i & (kValues - 1)) == 0) sink = vantrix::TextSink::memory(vantrix::TextSink::LineEnd::CrLf);
+  }
+  benchmark::DoNotOptimize(sink.text());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(coordinatesLineToMemory);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,76 @@
+// Where finished lines go: standard output, one text file, or memory (tests and fuzzing).
+//
+// Lines are composed in place in a large buffer and handed to the system in big writes; nothing
+// is allocated per line. A failed write is never silent: it throws OutputFailure, which the main
+// flow turns into a message and exit status 1.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "text/OutputFailure.h"
+
+namespace vantrix {
+
+class TextSink {
+ public:
+  enum class LineEnd { Lf, CrLf };
+  static constexpr std::size_t kLongestLineEnd = 2;  // CR LF
+
+  // Standard output, lines ended by the platform's line break.
+  static TextSink standardOutput();
+  // Lines collected in memory, ended as given.
+  static TextSink memory(LineEnd end);
+  // An open file written from its current position; `name` is used in messages. Text files end
+  // every line with CR LF.
+  static TextSink file(std::FILE* file, std::string name);
+
+  TextSink(TextSink&&) noexcept;
+  TextSink& operator=(TextSink&&) noexcept;
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+  ~TextSink();
+
+  // Room for a line of up to `maxLength` characters; the caller composes it there and hands it
+  // over with finishLine. The pointer stays valid until the next call on this sink.
+  char* beginLine(std::size_t maxLength) {
+    if (buffer_.size() - used_ < maxLength + kLongestLineEnd) makeRoom(maxLength + kLongestLineEnd);
+    return buffer_.data() + used_;
+  }
+  void finishLine(std::size_t length) {
+    char* p = buffer_.data() + used_ + length;
+    if (lineEnd_ == LineEnd::CrLf) *p++ = '\r';
+    *p++ = '\n';
+    used_ = static_cast<std::size_t>(p - buffer_.data());
+    ++lines_;
+  }
+
+  // Hands everything buffered to the system; throws OutputFailure on a failed write.
+  void flush();
+
+  std::uint64_t linesWritten() const { return lines_; }
+  // Bytes handed over so far, buffered ones included.
+  std::uint64_t bytesWritten() const { return flushed_ + used_; }
+  const std::string& name() const { return name_; }
+
+  // The memory sink's text (everything finished so far).
+  std::string text() const;
+
+ private:
+  TextSink(std::FILE* file, std::string name, LineEnd end, bool keepInMemory);
+  void makeRoom(std::size_t needed);
+
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  LineEnd lineEnd_ = LineEnd::Lf;
+  bool inMemory_ = false;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::uint64_t flushed_ = 0;
+  std::uint64_t lines_ = 0;
+  std::string memoryText_;
+};
+
+}  // namespace vantrix

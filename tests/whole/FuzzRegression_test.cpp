@@ -1,0 +1,61 @@
+// Replays the inputs the fuzzers once failed on (fuzz/regressions/<target>/, one file each)
+// through the same checks the fuzz targets run, so the ordinary test run keeps them fixed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/FuzzEntries.h"
+
+namespace vantrix::fuzzing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Target {
+  const char* folder;
+  std::string (*entry)(const std::uint8_t*, std::size_t);
+};
+
+void PrintTo(const Target& target, std::ostream* os) { *os << target.folder; }
+
+// VANTRIX_FUZZ_REGRESSIONS: fuzz/regressions/ of the source tree, given by the build.
+fs::path regressionFolder(const char* target) { return fs::path(VANTRIX_FUZZ_REGRESSIONS) / target; }
+
+std::vector<std::uint8_t> readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FuzzRegression : public ::testing::TestWithParam<Target> {};
+
+TEST_P(FuzzRegression, SavedInputsPassEveryCheck) {
+  const fs::path folder = regressionFolder(GetParam().folder);
+  std::vector<fs::path> files;
+  if (fs::is_directory(folder))
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.is_regular_file()) files.push_back(e.path());
+  if (files.empty()) GTEST_SKIP() << "no saved inputs in " << folder;
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const std::vector<std::uint8_t> input = readBytes(file);
+    EXPECT_EQ(GetParam().entry(input.data(), input.size()), "") << file.filename();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegression,
+                         ::testing::Values(Target{"whole-run", wholeRun}, Target{"dialog", dialog},
+                                           Target{"field-format", fieldFormat}),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                           std::string name = info.param.folder;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace vantrix::fuzzing
