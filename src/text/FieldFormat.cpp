@@ -1,6 +1,6 @@
 #include "text/FieldFormat.h"
 
-#include "run/FixedFieldFast.h"
+#include "text/FixedFieldFast.h"
 
 #include <array>
 #include <bit>
@@ -311,8 +311,7 @@ void formatFixed(char* out, int width, int decimals, double value) {
   if (decimals >= 0 && decimals < 16) {
     switch (width * 16 + decimals) {
 #define VANTRIX_FIXED_FIELD(w, d) \
-  case (w) * 16 + (d):            \
-    return formatFixedField<w, d>(out, value);
+  case (w)*16 + (d): return formatFixedField<w, d>(out, value);
       VANTRIX_FIXED_FIELD(5, 1)
       VANTRIX_FIXED_FIELD(5, 2)
       VANTRIX_FIXED_FIELD(6, 1)
@@ -335,8 +334,7 @@ void formatFixed(char* out, int width, int decimals, double value) {
       VANTRIX_FIXED_FIELD(13, 5)
       VANTRIX_FIXED_FIELD(13, 7)
 #undef VANTRIX_FIXED_FIELD
-      default:
-        break;
+      default: break;
     }
   }
   if (fixedfield::tryFormatFixed(out, width, decimals, value)) return;

@@ -28,14 +28,14 @@ inline constexpr std::uint64_t kIntegerPowersOf10[8] = {1, 10, 100, 1000, 10000,
 // before it in memory order. Each step splits every lane x into x / k (low half) and x % k (high
 // half) at once, as (x << s) + (x / k) * (1 - (k << s)).
 inline std::uint64_t fourDigitBytes(std::uint64_t v) {  // v < 10^4, digits in bytes 4 to 7
-  const std::uint64_t hundreds = (v * 5243) >> 19;       // v / 100
+  const std::uint64_t hundreds = (v * 5243) >> 19;      // v / 100
   const std::uint64_t pairs = (v << 16) + hundreds * (1 - (std::uint64_t{100} << 16));
   const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F;  // lane / 10
   return ((pairs << 8) + tens * (1 - (std::uint64_t{10} << 8))) << 32;
 }
 
 inline std::uint64_t eightDigitBytes(std::uint64_t v) {  // v < 10^8, digits in bytes 0 to 7
-  const std::uint64_t upper = (v * 0xD1B71759) >> 45;   // v / 10000
+  const std::uint64_t upper = (v * 0xD1B71759) >> 45;    // v / 10000
   const std::uint64_t merged = (v << 32) + upper * (1 - (std::uint64_t{10000} << 32));
   const std::uint64_t hundreds = ((merged * 10486) >> 20) & 0x0000007F0000007F;  // lane / 100
   const std::uint64_t pairs = (merged << 16) + hundreds * (1 - (std::uint64_t{100} << 16));
@@ -76,7 +76,8 @@ inline void store4(char* out, std::uint64_t v) {
   const bool narrow = columns <= 5;
   if (integerPart >= (narrow ? 10000u : 100000000u)) return false;
   const std::uint64_t integerDigits = narrow ? fourDigitBytes(integerPart) : eightDigitBytes(integerPart);
-  const std::uint64_t fractionText = (d <= 4 ? fourDigitBytes(fraction) : eightDigitBytes(fraction)) | kBytes30;
+  const std::uint64_t fractionText =
+      (d <= 4 ? fourDigitBytes(fraction) : eightDigitBytes(fraction)) | kBytes30;
 
   // The 8 columns before the point: digits left of the first one shown become blanks, then "-"
   // before that one. The units digit shows as "0" for a value below 1 only when the field has a
