@@ -21,10 +21,10 @@ constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
 
 void writeConsoleSampleLine(const RunState& run, TextSink& console) {
   const NavSample& s = run.nav;
-  const auto digits = fomDigits(s.fom);
-  writeCompiledLayout<kConsoleSampleLine>(console, run.stage.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg,
-                                          modeText(s.status), digits[0], digits[1], digits[2], s.mode,
-                                          run.timeMark.egi2utc);
+  const auto digits = fomDigits(s.fom());
+  writeCompiledLayout<kConsoleSampleLine>(console, run.stage.thr, s.lat(), s.lon(), s.h, s.pitch(), s.roll(),
+                                          s.hdg(), modeText(s.status), digits[0], digits[1], digits[2],
+                                          s.mode(), run.timeMark.egi2utc);
 }
 
 // Averages replace the time, velocity and acceleration values of an averaged output step.
@@ -47,13 +47,13 @@ void writeOutputStep(RunState& run, RunOutputs& out, double dt) {
   NavSample& s = run.nav;
   const RunParameters& p = run.params;
   if (st.thr > p.startTime)
-    writeCompiledLayout<kCoordinatesLine>(out.coordinates, st.thr, s.lat(), s.lon, s.h, s.pitch, s.roll,
-                                          s.hdg, st.intHeight);
+    writeCompiledLayout<kCoordinatesLine>(out.coordinates, st.thr, s.lat(), s.lon(), s.h, s.pitch(), s.roll(),
+                                          s.hdg(), st.intHeight);
   if (p.velocityOutput) {
     if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
     if (st.thr > p.startTime)
       writeCompiledLayout<kVelocityLine>(*out.velocity, st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2,
-                                         s.acc3, s.ang9 - s.hdg);
+                                         s.acc3, s.ang9() - s.hdg());
     if (st.thr > p.startTime) {
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
       st.prevVel3 = s.vel3;
