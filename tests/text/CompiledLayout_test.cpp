@@ -33,7 +33,9 @@ void expectSameItems() {
     EXPECT_EQ(c.kind, r.kind) << Notation.view() << " item " << i;
     EXPECT_EQ(c.detail, r.detail) << Notation.view() << " item " << i;
     if (c.kind == LineLayout::ItemKind::Literal)
-      EXPECT_EQ(std::string_view(compiledItems.literals.data() + c.literalStart, static_cast<std::size_t>(c.width)), r.literal);
+      EXPECT_EQ(
+          std::string_view(compiledItems.literals.data() + c.literalStart, static_cast<std::size_t>(c.width)),
+          r.literal);
     else
       EXPECT_EQ(c.width, r.width) << Notation.view() << " item " << i;
   }
