@@ -69,15 +69,26 @@ inline void store4(char* out, std::uint64_t v) {
   const double offHalf = (scaled - whole) - 0.5;  // exact near 0
   if (std::fabs(offHalf) <= scaled * 0x1p-52) return false;
 
-  const std::uint64_t integerPart = q / kIntegerPowersOf10[d];  // a constant divisor when inlined
-  const std::uint64_t fraction = q - integerPart * kIntegerPowersOf10[d];
-  // Up to 5 columns before the point, 4 digits (and a sign) are what the values of the system
-  // need; a fifth digit goes to the general route.
-  const bool narrow = columns <= 5;
-  if (integerPart >= (narrow ? 10000u : 100000000u)) return false;
-  const std::uint64_t integerDigits = narrow ? fourDigitBytes(integerPart) : eightDigitBytes(integerPart);
-  const std::uint64_t fractionText =
-      (d <= 4 ? fourDigitBytes(fraction) : eightDigitBytes(fraction)) | kBytes30;
+  // The digits before the point (units digit in byte 7) and the text of the decimals (in the
+  // last d bytes). A field of at most 9 columns shows at most 8 digits: one conversion of q gives
+  // them all. Wider fields convert the integer part and the decimals apart; up to 5 columns before
+  // the point, 4 digits (and a sign) are what the values of the system need, and a fifth digit
+  // goes to the general route. A larger q does not fit the field either way.
+  std::uint64_t integerDigits;
+  std::uint64_t fractionText;
+  if (width <= 9) {
+    if (q >= 100000000) return false;
+    const std::uint64_t digits = eightDigitBytes(q);
+    integerDigits = digits << (8 * d);
+    fractionText = digits | kBytes30;
+  } else {
+    const std::uint64_t integerPart = q / kIntegerPowersOf10[d];  // a constant divisor when inlined
+    const std::uint64_t fraction = q - integerPart * kIntegerPowersOf10[d];
+    const bool narrow = columns <= 5;
+    if (integerPart >= (narrow ? 10000u : 100000000u)) return false;
+    integerDigits = narrow ? fourDigitBytes(integerPart) : eightDigitBytes(integerPart);
+    fractionText = (d <= 4 ? fourDigitBytes(fraction) : eightDigitBytes(fraction)) | kBytes30;
+  }
 
   // The 8 columns before the point: digits left of the first one shown become blanks, then "-"
   // before that one. The units digit shows as "0" for a value below 1 only when the field has a
