@@ -1,4 +1,4 @@
-// The bus-log recording: how its words form records, and the sizes the reader relies on.
+// The bus-log recording: how its words form records, and the sizes the record stream relies on.
 //
 // The recording is a bare sequence of 16-bit words, numbered from 1, with no file header. Each
 // message of the bus stands as one record; records follow each other without gaps, and only the

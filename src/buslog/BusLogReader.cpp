@@ -107,12 +107,11 @@ bool BusLogReader::loadBlock(std::int64_t index) {
   auto* bytes = reinterpret_cast<unsigned char*>(block_.data());
   const std::size_t got = std::fread(bytes, 1, block_.size() * kBytesPerWord, file_);
   filePosition_ = offset + static_cast<std::int64_t>(got);
-  // An odd length: the last word's second byte reads as 0.
-  const std::size_t words = (got + 1) / kBytesPerWord;
+  const std::size_t words = (got + 1) / kBytesPerWord;  // an odd byte left over is a word too
   if (got < block_.size() * kBytesPerWord) {
     // A failed read ends the recording where it failed, like its end.
     if (std::ferror(file_)) failed_ = true;
-    if (got % kBytesPerWord != 0) bytes[got] = 0;
+    if (got % kBytesPerWord != 0) bytes[got] = 0;  // an odd length: the last word's second byte reads as 0
     endIndex_ = index + static_cast<std::int64_t>(words);
   }
   blockStart_ = index;

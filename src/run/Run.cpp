@@ -50,7 +50,7 @@ void writeBanner(TextSink& console, const RunSetup& setup) {
 }
 
 void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out) {
-  // The reader passes over the messages that are neither wanted nor time marks.
+  // The record stream passes over the messages that are neither wanted nor time marks.
   while (reader.nextMessageToDispatch(run, out.console)) {
     const std::int8_t sub = run.message.subaddress;
     const int words = run.message.payloadWords();

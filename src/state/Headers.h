@@ -33,7 +33,7 @@ struct MessageHeader {
   std::int8_t wordCount = 0;   // as stored: a signed byte; the listing line shows it
 
   // The number of payload words that follow: a count byte of 128 to 255 is taken as unsigned,
-  // so the reader never moves backwards. Read by the record loop, which hands it to the decoders.
+  // so the record stream never moves backwards. Read by the record loop, which hands it to the decoders.
   int payloadWords() const { return static_cast<std::uint8_t>(wordCount); }
 };
 
