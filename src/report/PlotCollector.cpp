@@ -28,20 +28,11 @@ PlotCollector::PlotCollector(std::size_t maxBuckets, std::size_t maxTrackPoints)
       vertical_(3, maxBuckets),
       previousHeading_(kNaN),
       maxTrackPoints_(maxTrackPoints < 2 ? 2 : maxTrackPoints),
-      lastTrack_{kNaN, kNaN, kNaN},
-      firstTime_(kNaN),
-      lastTime_(kNaN) {}
-
-void PlotCollector::seeTime(double t) {
-  if (std::isnan(t)) return;
-  if (std::isnan(firstTime_) || t < firstTime_) firstTime_ = t;
-  if (std::isnan(lastTime_) || t > lastTime_) lastTime_ = t;
-}
+      lastTrack_{kNaN, kNaN, kNaN} {}
 
 void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[coo::time].finite();
-  seeTime(t);
   double h = f[coo::height].finite(), integrated = f[coo::intHeight].finite();
   double heights[3] = {h, integrated, h - integrated};
   height_.add(t, heights);
@@ -97,7 +88,6 @@ void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
 void PlotCollector::addVelocities(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[vel::time].finite();
-  seeTime(t);
   double v[3] = {f[vel::vel1].finite(), f[vel::vel2].finite(), f[vel::vel3].finite()};
   velocity_.add(t, v);
   double a[3] = {f[vel::acc1].finite(), f[vel::acc2].finite(), f[vel::acc3].finite()};
@@ -107,7 +97,6 @@ void PlotCollector::addVelocities(const runfiles::RunLine& line) {
 void PlotCollector::addVerticalTest(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[test::time].finite();
-  seeTime(t);
   double v[3] = {f[test::vel3].finite(), f[test::acc3MinusG].finite(), f[test::vel3Rate].finite()};
   vertical_.add(t, v);
 }

@@ -1,5 +1,6 @@
 // Gathers what the page plots while the run's lines stream past: the min/max-thinned series of
-// each panel and a thinned ground track, in bounded memory.
+// each panel and a thinned ground track, in bounded memory. The three add functions touch
+// separate members, so each file may be fed from a thread of its own.
 #pragma once
 
 #include <vector>
@@ -21,13 +22,8 @@ class PlotCollector {
   // The panels, in page order; velocity and test panels only when their files were read.
   void addPanelsTo(ReportPage& page, bool velocities, bool verticalTest) const;
   TrackPanel track() const;
-  // First and last time of any line seen (NaN when none).
-  double firstTime() const { return firstTime_; }
-  double lastTime() const { return lastTime_; }
 
  private:
-  void seeTime(double t);
-
   MinMaxDecimator height_, attitude_, heading_, velocity_, acceleration_, vertical_;
   // Heading unwrapping: the previous heading and the multiple of 360 added so far.
   double previousHeading_;
@@ -40,7 +36,6 @@ class PlotCollector {
   std::size_t trackSeen_ = 0;
   std::vector<double> trackTime_, trackEast_, trackNorth_;
   double lastTrack_[3];
-  double firstTime_, lastTime_;
 };
 
 }  // namespace vantrix::report

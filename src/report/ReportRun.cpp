@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "report/RunMerger.h"
 #include "report/StagedFile.h"
 #include "report/SummaryJson.h"
+#include "report/TaskGroup.h"
 #include "report/TimeStamps.h"
 #include "report/TrackWriters.h"
 #include "runfiles/ConsoleLog.h"
@@ -106,16 +108,37 @@ void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& ru
   page.addFact(escapeHtml(kTimeScale) + " Shown: " + escapeHtml(window) + ".");
 }
 
+// The events as a table; a long list is cut after its first rows (summary.json has them all).
+std::string eventTable(const ReportFacts& facts) {
+  if (!facts.console) return "<p class=\"unknown\">Events unknown: no console file.</p>\n";
+  if (facts.events.empty()) return "<p>No GPS time gap and no rejected record header.</p>\n";
+  constexpr std::size_t kShown = 50;
+  std::vector<std::vector<std::string>> rows;
+  for (const ConsoleEvent* event : facts.events) {
+    if (rows.size() == kShown) break;
+    char time[32] = "?";
+    if (std::isfinite(event->timeH)) std::snprintf(time, sizeof time, "%.6f h", event->timeH);
+    rows.push_back(
+        {event->kind == EventKind::GpsTimeGap ? "GPS time gap" : "rejected header", time, event->text});
+  }
+  std::string html = htmlTable("events", rows);
+  if (facts.events.size() > kShown) {
+    html +=
+        "<p class=\"note\">" + std::to_string(facts.events.size() - kShown) + " more in summary.json.</p>\n";
+  }
+  return html;
+}
+
 void addSummarySection(ReportPage& page, const ReportFacts& facts) {
   const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
-  std::string html = "<section id=\"summary-section\"><h2>Run summary</h2>\n";
+  std::string html = "<section id=\"summary-section\" class=\"facts\"><div><h2>Run summary</h2>\n";
   if (console && console->summary) {
     std::vector<std::vector<std::string>> rows;
     for (const runfiles::SummaryField& field : console->summary->fields) {
       rows.push_back({field.label, summaryValue(field), field.unit});
     }
     html += htmlTable("summary", rows);
-    html += "<pre class=\"console\">";
+    html += "</div><div><h2>As the console shows it</h2><pre class=\"console\">";
     for (const std::string& line : console->summary->lines) html += escapeHtml(line) + "\n";
     html += "</pre>\n";
   } else {
@@ -130,12 +153,13 @@ void addSummarySection(ReportPage& page, const ReportFacts& facts) {
                      file.present ? "lines" : ""});
   }
   html += "<h2>Files</h2>\n" + htmlTable("files", files);
+  html += "<h2>Events</h2>\n" + eventTable(facts);
   if (!facts.warnings.empty()) {
     html += "<ul class=\"warnings\" id=\"warnings\">\n";
     for (const std::string& warning : facts.warnings) html += "<li>" + escapeHtml(warning) + "</li>\n";
     html += "</ul>\n";
   }
-  page.addSection(html + "</section>\n");
+  page.addSection(html + "</div></section>\n");
 }
 
 EventPanel eventPanel(const ReportFacts& facts, double fromH, double toH) {
@@ -168,6 +192,50 @@ EventPanel eventPanel(const ReportFacts& facts, double fromH, double toH) {
     panel.note += ".";
   }
   return panel;
+}
+
+// KML or GPX from the coordinates lines in the window, a new stretch after each GPS time gap.
+void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& window,
+                const std::vector<double>& gapTimes, const std::atomic<bool>& stop) {
+  RunFileReader reader(cooPath, runfiles::coordinatesFile().layout, runfiles::FieldCheck::TimeOnly);
+  RunLine line;
+  std::size_t nextGap = 0;
+  while (!stop.load(std::memory_order_relaxed) && reader.next(line)) {
+    double t = line.fields[0].finite();
+    if (!window.contains(t)) continue;
+    bool gapBefore = false;
+    while (nextGap < gapTimes.size() && gapTimes[nextGap] <= t) {
+      gapBefore = true;
+      ++nextGap;
+    }
+    if (gapBefore) writer.breakSegment();
+    writer.add(line);
+  }
+  writer.finish();
+}
+
+// The CSV from the three files paired by output step, each part kept when its time is in the
+// window.
+// Returns the count of lines that found no coordinates line.
+std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bool withTest,
+                     const Window& window, const std::atomic<bool>& stop) {
+  auto open = [&](const runfiles::RunFileLayout& layout, bool present) {
+    return present ? std::make_unique<RunFileReader>(joinPath(runDir, std::string(layout.fileName)),
+                                                     layout.layout, runfiles::FieldCheck::LineOnly)
+                   : nullptr;
+  };
+  auto coo = open(runfiles::coordinatesFile(), true);
+  auto vel = open(runfiles::velocitiesFile(), withVel);
+  auto test = open(runfiles::verticalTestFile(), withTest);
+  RunMerger merger(coo.get(), vel.get(), test.get());
+  MergedRow row;
+  while (!stop.load(std::memory_order_relaxed) && merger.next(row)) {
+    if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
+    if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
+    if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
+    if (row.coo || row.vel || row.test) csv.add(row);
+  }
+  return merger.unpairedLines();
 }
 
 }  // namespace
@@ -236,45 +304,37 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   CsvWriter csv(csvFile, vel.reader != nullptr, test.reader != nullptr);
   PlotCollector plots;
 
-  RunMerger merger(coo.reader.get(), vel.reader.get(), test.reader.get());
-  MergedRow row;
-  std::size_t nextGap = 0;
-  while (merger.next(row)) {
-    if (row.coo) ++coo.count.lines;
-    if (row.vel) ++vel.count.lines;
-    if (row.test) ++test.count.lines;
-    if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
-    if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
-    if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
-    if (!row.coo && !row.vel && !row.test) continue;
-    csv.add(row);
-    if (row.coo) {
-      coo.see(*row.coo);
-      double t = row.coo->fields[0].finite();
-      bool gapBefore = false;
-      while (nextGap < gapTimes.size() && gapTimes[nextGap] <= t) {
-        gapBefore = true;
-        ++nextGap;
-      }
-      if (gapBefore) {
-        kml.breakSegment();
-        gpx.breakSegment();
-      }
-      kml.add(*row.coo);
-      gpx.add(*row.coo);
-      plots.addCoordinates(*row.coo);
-    }
-    if (row.vel) {
-      vel.see(*row.vel);
-      plots.addVelocities(*row.vel);
-    }
-    if (row.test) {
-      test.see(*row.test);
-      plots.addVerticalTest(*row.test);
-    }
+  // The large files are written by jobs of their own, each reading the run again with only the
+  // quick split: this thread checks every line meanwhile, and its error wins (see below).
+  bool withVel = vel.reader != nullptr, withTest = test.reader != nullptr;
+  std::size_t unpaired = 0;
+  TaskGroup jobs;
+  std::string cooPath = joinPath(options.runDir, "vantrix.coo");
+  for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&kml, &gpx}) {
+    jobs.run([writer, &cooPath, &window, &gapTimes, &jobs] {
+      writeTrack(*writer, cooPath, window, gapTimes, jobs.stopFlag());
+    });
   }
-  kml.finish();
-  gpx.finish();
+  jobs.run([&] { unpaired = writeCsv(csv, options.runDir, withVel, withTest, window, jobs.stopFlag()); });
+
+  // Each file is checked in full (and its panels gathered) by a job of its own. These jobs run
+  // to the end of their file whatever the others do and come first in the group, so that a
+  // malformed line is reported with the full check's words.
+  auto check = [&window](Input& input, auto add) {
+    RunLine line;
+    while (input.reader->next(line)) {
+      ++input.count.lines;
+      if (!window.contains(line.fields[0].finite())) continue;
+      input.see(line);
+      add(line);
+    }
+  };
+  TaskGroup checks;
+  checks.run([&] { check(coo, [&](const RunLine& l) { plots.addCoordinates(l); }); });
+  if (withVel) checks.run([&] { check(vel, [&](const RunLine& l) { plots.addVelocities(l); }); });
+  if (withTest) checks.run([&] { check(test, [&](const RunLine& l) { plots.addVerticalTest(l); }); });
+  checks.join();
+  jobs.join();
 
   for (Input* input : {&coo, &vel, &test}) {
     if (input->reader && !input->reader->warning().empty()) {
@@ -283,8 +343,8 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
     }
     facts.files.push_back(input->count);
   }
-  if (merger.unpairedLines() > 0) {
-    facts.warnings.push_back(std::to_string(merger.unpairedLines()) +
+  if (unpaired > 0) {
+    facts.warnings.push_back(std::to_string(unpaired) +
                              " velocity or test lines match no line of vantrix.coo "
                              "(files cut, or from different runs?)");
   }
@@ -307,8 +367,10 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   plots.addPanelsTo(page, vel.reader != nullptr, test.reader != nullptr);
   // Panels open on the span of the coordinates (the velocity files' first averaged time may lie
   // far before it); double-click in a panel shows all its data.
-  double spanFrom = coo.count.linesInWindow > 0 ? coo.count.firstTimeH : plots.firstTime();
-  double spanTo = coo.count.linesInWindow > 0 ? coo.count.lastTimeH : plots.lastTime();
+  const FileCount& spanFile = coo.count.linesInWindow > 0   ? coo.count
+                              : vel.count.linesInWindow > 0 ? vel.count
+                                                            : test.count;
+  double spanFrom = spanFile.firstTimeH, spanTo = spanFile.lastTimeH;
   page.setTimeSpan(spanFrom, spanTo);
   page.addPanel(eventPanel(facts, spanFrom, spanTo));
   htmlFile.write(page.render());

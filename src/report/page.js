@@ -128,9 +128,9 @@
       ctx.fillStyle = '#333';
       ctx.font = '12px sans-serif';
       ctx.fillText('east (km)', cssWidth / 2 - 24, cssHeight - 12);
-      ctx.fillText(minE.toFixed(2) + ' .. ' + maxE.toFixed(2), margin, cssHeight - 26);
+      ctx.fillText('east ' + minE.toFixed(2) + ' .. ' + maxE.toFixed(2) + ' km', margin, cssHeight - 26);
       ctx.save(); ctx.translate(14, cssHeight / 2 + 30); ctx.rotate(-Math.PI / 2); ctx.fillText('north (km)', 0, 0); ctx.restore();
-      ctx.fillText(minN.toFixed(2) + ' .. ' + maxN.toFixed(2), margin, margin - 14);
+      ctx.fillText('north ' + minN.toFixed(2) + ' .. ' + maxN.toFixed(2) + ' km', margin, margin - 14);
       for (var pass = 0; pass < 2; pass++) {
         ctx.beginPath();
         var open = false;

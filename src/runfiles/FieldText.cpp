@@ -37,34 +37,34 @@ bool parseNonFinite(std::string_view raw, FieldText& out) {
 // A right-aligned decimal number: blanks, an optional "-", digits, and for a fixed-point field a
 // point followed by exactly `decimals` digits (the digits before the point may be absent).
 bool parseNumber(const LayoutItem& item, std::string_view raw, FieldText& out) {
-  std::size_t i = raw.find_first_not_of(' ');
-  if (i == std::string_view::npos) return false;
-  std::string_view body = raw.substr(i);
-  bool negative = body.front() == '-';
-  if (negative) body.remove_prefix(1);
+  const char* p = raw.data();
+  const char* end = p + raw.size();
+  while (p < end && *p == ' ') ++p;
+  const char* start = p;
+  if (p == end) return false;
+  bool negative = *p == '-';
+  if (negative) ++p;
 
   std::uint64_t mantissa = 0;
-  int digits = 0;
-  std::size_t p = 0;
-  auto takeDigits = [&] {
-    std::size_t start = p;
-    while (p < body.size() && body[p] >= '0' && body[p] <= '9') {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(body[p] - '0');
-      ++p;
-    }
-    digits += static_cast<int>(p - start);
-    return static_cast<int>(p - start);
-  };
-  takeDigits();
-  if (item.type == FieldType::Fixed) {
-    if (p >= body.size() || body[p] != '.') return false;
+  const char* digitsStart = p;
+  while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
     ++p;
-    if (takeDigits() != item.decimals) return false;
   }
-  if (p != body.size() || digits == 0) return false;
+  int digits = static_cast<int>(p - digitsStart);
+  int scale = 0;
+  if (item.type == FieldType::Fixed) {
+    if (p == end || *p != '.' || end - p - 1 != item.decimals) return false;
+    for (++p; p < end; ++p) {
+      if (static_cast<unsigned>(*p - '0') >= 10) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    digits += item.decimals;
+    scale = item.decimals;
+  }
+  if (p != end || digits == 0) return false;
 
   out.state = FieldState::Number;
-  int scale = item.type == FieldType::Fixed ? item.decimals : 0;
   if (digits <= 15 && scale < 23) {
     // Both operands are exact doubles, so the quotient is the correctly rounded decimal value:
     // the same double a general decimal conversion gives.
@@ -72,9 +72,8 @@ bool parseNumber(const LayoutItem& item, std::string_view raw, FieldText& out) {
     out.value = negative ? -magnitude : magnitude;
     return true;
   }
-  std::string_view number = raw.substr(i);
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), out.value);
-  return error == std::errc() && end == number.data() + number.size();
+  auto [last, error] = std::from_chars(start, end, out.value);
+  return error == std::errc() && last == end;
 }
 
 }  // namespace
@@ -95,11 +94,13 @@ bool parseField(const LayoutItem& item, std::string_view raw, FieldText& out) {
     case FieldType::Integer:
     case FieldType::Fixed: break;
   }
-  if (allStars(raw)) {
+  // Numbers are right-aligned, so a field that starts with "*", "N", "I" or "-N", "-I" is not one.
+  char first = raw.empty() ? ' ' : raw[0] == '-' && raw.size() > 1 ? raw[1] : raw[0];
+  if (first == '*') {
     out.state = FieldState::Overflow;
-    return true;
+    return allStars(raw);
   }
-  if (item.type == FieldType::Fixed && parseNonFinite(raw, out)) return true;
+  if (first == 'N' || first == 'I') return item.type == FieldType::Fixed && parseNonFinite(raw, out);
   return parseNumber(item, raw, out);
 }
 

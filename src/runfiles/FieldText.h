@@ -40,4 +40,21 @@ struct FieldText {
 // decimals, or a number not aligned to the right).
 bool parseField(const LayoutItem& item, std::string_view raw, FieldText& out);
 
+// Sorts `raw` into a state by its first characters, without checking it or parsing its value
+// (`value` stays NaN): for fields of lines that were checked before.
+inline void classifyField(const LayoutItem& item, std::string_view raw, FieldText& out) {
+  out.raw = raw;
+  out.value = std::numeric_limits<double>::quiet_NaN();
+  if (item.type == FieldType::Text) {
+    out.state = FieldState::Text;
+    return;
+  }
+  // Numbers are right-aligned; "*", "NaN", "-NaN", "Inf" and "-Inf" start in the first column.
+  char c = raw.empty() ? ' ' : raw[raw[0] == '-' && raw.size() > 1 ? 1 : 0];
+  out.state = c == '*'   ? FieldState::Overflow
+              : c == 'N' ? FieldState::NotANumber
+              : c == 'I' ? FieldState::Infinite
+                         : FieldState::Number;
+}
+
 }  // namespace vantrix::runfiles

@@ -14,8 +14,9 @@ RunFileError::RunFileError(const std::string& file, std::size_t line, const std:
       file_(file),
       line_(line) {}
 
-RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout, std::size_t blockSize)
-    : path_(path), layout_(layout), block_(blockSize), fields_(layout.fieldCount()) {
+RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout, FieldCheck check,
+                             std::size_t blockSize)
+    : path_(path), layout_(layout), check_(check), block_(blockSize), fields_(layout.fieldCount()) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) throw RunFileError(path, 0, std::strerror(errno));
   struct stat info {};
@@ -73,11 +74,17 @@ bool RunFileReader::next(RunLine& line) {
     throw RunFileError(path_, lineNumber_, "line does not end with CR LF");
   }
   std::string_view text(start, length - 1);
-  std::string why = parseLine(layout_, text, fields_.data());
-  if (!why.empty()) throw RunFileError(path_, lineNumber_, why);
+  if (check_ == FieldCheck::Full) {
+    std::string why = parseLine(layout_, text, fields_.data());
+    if (!why.empty()) throw RunFileError(path_, lineNumber_, why);
+  } else if (check_ == FieldCheck::TimeOnly ? !splitLine(layout_, text, fields_.data())
+                                            : !splitFirstField(layout_, text, fields_.data())) {
+    throw RunFileError(path_, lineNumber_, "not a line of the file's layout");
+  }
   line.number = lineNumber_;
   line.text = text;
-  line.fields = fields_;
+  line.fields = check_ == FieldCheck::LineOnly ? std::span<const FieldText>(fields_.data(), 1)
+                                               : std::span<const FieldText>(fields_);
   return true;
 }
 

@@ -36,10 +36,21 @@ struct RunLine {
   std::span<const FieldText> fields;  // one per field of the layout
 };
 
+// How much of each line the reader checks and parses.
+enum class FieldCheck {
+  Full,      // every column checked, every value parsed
+  TimeOnly,  // line length and line end checked, fields split at their columns and sorted into
+             // numbers, "*", NaN and Inf by their first characters; only the first field (the
+             // time) is checked and parsed. For a second pass over lines already checked.
+  LineOnly,  // line length and line end checked, only the first field (the time) split and
+             // parsed: RunLine::fields holds that one field. For readers that cut the line's
+             // text themselves.
+};
+
 class RunFileReader {
  public:
   // Opens `path` for reading; throws RunFileError when it cannot.
-  RunFileReader(const std::string& path, const FixedLayout& layout,
+  RunFileReader(const std::string& path, const FixedLayout& layout, FieldCheck check = FieldCheck::Full,
                 std::size_t blockSize = std::size_t{1} << 22);
   ~RunFileReader();
   RunFileReader(const RunFileReader&) = delete;
@@ -59,6 +70,7 @@ class RunFileReader {
 
   std::string path_;
   const FixedLayout& layout_;
+  FieldCheck check_;
   std::FILE* file_ = nullptr;
   std::vector<char> block_;
   std::size_t begin_ = 0;  // first unread byte in block_

@@ -3,6 +3,7 @@
 // table that does not show the console's numbers.
 //
 //   node check-report.mjs REPORT_HTML CONSOLE_TXT --panels id,id,... --events N [--screenshot PNG]
+//                         [--preview PNG]
 //
 // CONSOLE_TXT "-" means the run had no console: the page must say the summary is unknown.
 import { chromium } from 'playwright-core';
@@ -26,6 +27,7 @@ const option = (name, fallback) => {
 const expectedPanels = option('--panels', '').split(',').filter(Boolean);
 const expectedEvents = Number(option('--events', '0'));
 const screenshot = option('--screenshot', null);
+const preview = option('--preview', null); // a smaller picture: some of the panels
 
 // The console's summary numbers, read here independently of vantrix-report: every value in the
 // six summary lines, in order (the labels' own digits "6,8,16,17,29" left out).
@@ -100,6 +102,14 @@ try {
     }
   }
   if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
+  if (preview) {
+    const [top, bottom] = await page.evaluate(() => {
+      const first = document.getElementById('panel-track'), last = document.getElementById('panel-attitude');
+      return first && last ? [first.getBoundingClientRect().top + window.scrollY - 8,
+        last.getBoundingClientRect().bottom + window.scrollY + 8] : [0, 900];
+    });
+    await page.screenshot({ path: preview, fullPage: true, clip: { x: 0, y: top, width: 1280, height: bottom - top } });
+  }
   if (requests.length) fail('requests leaving the file: ' + requests.join(' '));
   if (errors.length) fail('script errors: ' + errors.join(' | '));
   console.log(JSON.stringify({ panels, summaryRows: rows.length, requests: requests.length, errors: errors.length }));

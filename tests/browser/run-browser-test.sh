@@ -18,7 +18,8 @@ all_panels=track,height,attitude,heading,velocity,acceleration,vertical,events
 bash "$here/../report/make-run.sh" "$vantrix" "$synth" example "$work/example"
 "$report" "$work/example"
 node "$here/check-report.mjs" "$work/example/report.html" "$work/example/console.txt" \
-  --panels "$all_panels" --events 0 --screenshot "$artifacts/report-example.png"
+  --panels "$all_panels" --events 0 --screenshot "$artifacts/report-example.png" \
+  --preview "$artifacts/report-preview.png"
 
 bash "$here/../report/make-run.sh" "$vantrix" "$synth" damaged "$work/damaged"
 "$report" "$work/damaged"

@@ -120,7 +120,7 @@ TEST(RunFileFields, LinesSpanningReadBlocks) {
   std::string content;
   for (int n = 0; n < 100; ++n) content += crlf(kVel);
   dir.write("vantrix.vel", content);
-  RunFileReader reader(dir.file("vantrix.vel"), velocitiesFile().layout, 97);
+  RunFileReader reader(dir.file("vantrix.vel"), velocitiesFile().layout, FieldCheck::Full, 97);
   RunLine read;
   std::size_t count = 0;
   while (reader.next(read)) {
@@ -129,6 +129,22 @@ TEST(RunFileFields, LinesSpanningReadBlocks) {
   }
   EXPECT_EQ(count, 100u);
   EXPECT_TRUE(reader.warning().empty());
+}
+
+TEST(RunFileFields, TimeOnlyCheckSplitsAndSortsFields) {
+  ScratchDir dir;
+  std::string line = replaced(replaced(kCoo, 37, "*********"), 62, "-NaN     ");
+  dir.write("vantrix.coo", crlf(line) + crlf(kCoo.substr(1)));
+  RunFileReader reader(dir.file("vantrix.coo"), coordinatesFile().layout, FieldCheck::TimeOnly);
+  RunLine read;
+  ASSERT_TRUE(reader.next(read));
+  EXPECT_EQ(read.fields[coo::time].value, 9.5275067);
+  EXPECT_EQ(read.fields[coo::lat].state, FieldState::Number);
+  EXPECT_EQ(read.fields[coo::lat].trimmed(), "48.3576049");
+  EXPECT_EQ(read.fields[coo::height].state, FieldState::Overflow);
+  EXPECT_EQ(read.fields[coo::heading].state, FieldState::NotANumber);
+  EXPECT_EQ(read.fields[coo::intHeight].raw, "     633.81");
+  EXPECT_THROW(reader.next(read), RunFileError);  // the length is still checked
 }
 
 TEST(RunFileFields, MissingFileNamesIt) {
