@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "report/EmbeddedAssets.h"
@@ -127,7 +128,8 @@ void ReportPage::addPanel(EventPanel panel) {
   auto push = [&](double t, std::size_t lane) {
     x.push_back(t);
     for (std::size_t l = 0; l < values.size(); ++l) {
-      values[l].push_back(l == lane ? static_cast<double>(lane + 1) : NAN);
+      values[l].push_back(l == lane ? static_cast<double>(lane + 1)
+                                    : std::numeric_limits<double>::quiet_NaN());
     }
   };
   if (!panel.marks.empty()) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "report/MinMaxDecimator.h"
 
@@ -60,7 +61,7 @@ TEST(MinMaxDecimator, MinimumAndMaximumInTheOrderTheyCame) {
 TEST(MinMaxDecimator, MissingValuesStayGaps) {
   MinMaxDecimator decimator(2, 2);
   for (int i = 0; i < 40; ++i) {
-    double values[2] = {i < 20 ? NAN : double(i), double(i)};
+    double values[2] = {i < 20 ? std::numeric_limits<double>::quiet_NaN() : double(i), double(i)};
     decimator.add(i, values);
   }
   DecimatedSeries out = decimator.result();

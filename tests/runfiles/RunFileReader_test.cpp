@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         ReadCase{"NumberNotRightAligned", RunFile::Coordinates, crlf(replaced(kCoo, 37, "632.8    ")), 0, 1,
                  "height_m", false}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReadCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(RunFileFields, KeepRawTextBesideTheValue) {
   ScratchDir dir;
