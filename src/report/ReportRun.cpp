@@ -308,8 +308,10 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   // quick split: this thread checks every line meanwhile, and its error wins (see below).
   bool withVel = vel.reader != nullptr, withTest = test.reader != nullptr;
   std::size_t unpaired = 0;
-  TaskGroup jobs;
+  // Declared before the group: when a check below throws, the group's destructor still waits for
+  // jobs that read it.
   std::string cooPath = joinPath(options.runDir, "vantrix.coo");
+  TaskGroup jobs;
   for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&kml, &gpx}) {
     jobs.run([writer, &cooPath, &window, &gapTimes, &jobs] {
       writeTrack(*writer, cooPath, window, gapTimes, jobs.stopFlag());
