@@ -305,12 +305,11 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   PlotCollector plots;
 
   // The large files are written by jobs of their own, each reading the run again with only the
-  // quick split: this thread checks every line meanwhile, and its error wins (see below).
+  // quick split, while other jobs check every line (their error wins, see below). Everything the
+  // jobs use is declared before the group, so that it outlives them when an error unwinds.
   bool withVel = vel.reader != nullptr, withTest = test.reader != nullptr;
   std::size_t unpaired = 0;
-  // Declared before the group: when a check below throws, the group's destructor still waits for
-  // jobs that read it.
-  std::string cooPath = joinPath(options.runDir, "vantrix.coo");
+  const std::string cooPath = joinPath(options.runDir, "vantrix.coo");
   TaskGroup jobs;
   for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&kml, &gpx}) {
     jobs.run([writer, &cooPath, &window, &gapTimes, &jobs] {
@@ -320,7 +319,7 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   jobs.run([&] { unpaired = writeCsv(csv, options.runDir, withVel, withTest, window, jobs.stopFlag()); });
 
   // Each file is checked in full (and its panels gathered) by a job of its own. These jobs run
-  // to the end of their file whatever the others do and come first in the group, so that a
+  // to the end of their file whatever the others do, and their group is joined first, so that a
   // malformed line is reported with the full check's words.
   auto check = [&window](Input& input, auto add) {
     RunLine line;
@@ -381,7 +380,12 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
 
   // Everything is written: only now do the files take their names.
   for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->close();
-  for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->rename();
+  // Replacing a large earlier file frees its pages inside the rename: side by side, not in turn.
+  TaskGroup renames;
+  for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) {
+    renames.run([file] { file->rename(); });
+  }
+  renames.join();
   for (const std::string& warning : facts.warnings)
     warnings << "vantrix-report: warning: " << warning << "\n";
 }

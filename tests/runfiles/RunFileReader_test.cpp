@@ -147,6 +147,18 @@ TEST(RunFileFields, TimeOnlyCheckSplitsAndSortsFields) {
   EXPECT_THROW(reader.next(read), RunFileError);  // the length is still checked
 }
 
+TEST(RunFileFields, LineOnlyCheckGivesTheTimeAndTheText) {
+  ScratchDir dir;
+  dir.write("vantrix.vel", crlf(kVel) + crlf(kVel + " "));
+  RunFileReader reader(dir.file("vantrix.vel"), velocitiesFile().layout, FieldCheck::LineOnly);
+  RunLine read;
+  ASSERT_TRUE(reader.next(read));
+  ASSERT_EQ(read.fields.size(), 1u);
+  EXPECT_EQ(read.fields[vel::time].value, 9.5273706);
+  EXPECT_EQ(read.text, kVel);
+  EXPECT_THROW(reader.next(read), RunFileError);
+}
+
 TEST(RunFileFields, MissingFileNamesIt) {
   ScratchDir dir;
   try {
