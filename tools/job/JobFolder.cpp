@@ -1,10 +1,12 @@
 #include "job/JobFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -93,7 +95,15 @@ void JobFolder::moveIntoPlace() {
   if (const int error = errno; error != ENOTEMPTY && error != EEXIST) {
     throw systemError(error, "cannot rename to " + outDir_.string());
   }
-  // rename() replaces an empty folder, so the previous run goes onto a fresh empty one.
+  // Linux swaps the two folders in one step, so OUT_DIR never goes missing; the previous run is
+  // then in the run folder's place.
+  if (::renameat2(AT_FDCWD, building_.c_str(), AT_FDCWD, outDir_.c_str(), RENAME_EXCHANGE) == 0) {
+    std::error_code ec;
+    fs::remove_all(building_, ec);
+    return;
+  }
+  // Elsewhere (or on a file system without the swap): move the previous run aside first. rename()
+  // replaces an empty folder, so it goes onto a fresh empty one.
   const fs::path aside = makeTemporary("old");
   if (::rename(outDir_.c_str(), aside.c_str()) != 0) {
     const auto error = systemError(errno, "cannot move the previous " + outDir_.string() + " aside");

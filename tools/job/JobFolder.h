@@ -23,8 +23,9 @@ class JobFolder {
   const std::filesystem::path& create();
   const std::filesystem::path& path() const { return building_; }
 
-  // Puts the finished run folder in OUT_DIR's place; an existing OUT_DIR is moved aside first
-  // and removed after. Throws std::system_error on failure.
+  // Puts the finished run folder in OUT_DIR's place; an existing OUT_DIR is swapped out in one
+  // step where the system can (Linux), else moved aside first, and removed after. Throws
+  // std::system_error on failure.
   void moveIntoPlace();
 
   // Removes the run folder (the run did not finish).
