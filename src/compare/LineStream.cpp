@@ -7,40 +7,55 @@ namespace vantrix::compare {
 
 LineStream::LineStream(const std::string& path, const runfiles::FixedLayout* layout)
     : reader_(path), layout_(layout) {
-  if (layout_ != nullptr) {
-    fields_.resize(layout_->fieldCount());
-    peekFields_.resize(layout_->fieldCount());
-  }
+  if (layout_ != nullptr) fields_.resize(layout_->fieldCount());
   advance();
 }
 
 void LineStream::advance() {
   split_ = false;
+  timeSplit_ = false;
   if (peeked_) {
     current_ = *peeked_;
     peeked_.reset();
-    if (peekSplit_) {
-      fields_.swap(peekFields_);  // both point into the reader's block, which has not moved
-      split_ = true;
-      peekSplit_ = false;
-    }
+    time_ = peekedTime_;  // split by peekTime, pointing into the reader's block, which has not moved
+    timeSplit_ = true;
     return;
   }
   atEnd_ = !reader_.nextText(current_);
   if (!atEnd_) linesRead_ = current_.number;
 }
 
-void LineStream::split(const runfiles::RunLine& line, std::vector<runfiles::FieldText>& fields) {
-  std::string why = runfiles::parseLine(*layout_, line.text, fields.data());
-  if (!why.empty()) throw CompareError(path() + ":" + std::to_string(line.number) + ": " + why);
+void LineStream::fail(const runfiles::RunLine& line, const std::string& why) const {
+  throw CompareError(path() + ":" + std::to_string(line.number) + ": " + why);
 }
 
 const runfiles::FieldText* LineStream::fields() {
   if (!split_) {
-    split(current_, fields_);
+    std::string why = runfiles::parseLine(*layout_, current_.text, fields_.data());
+    if (!why.empty()) fail(current_, why);
     split_ = true;
   }
   return fields_.data();
+}
+
+const runfiles::FieldText* LineStream::fieldsLike(LineStream& other) {
+  if (!split_) {
+    const runfiles::FieldText* like = other.fields();
+    std::string why =
+        runfiles::parseLineLike(*layout_, current_.text, fields_.data(), other.line().text, like);
+    if (!why.empty()) fail(current_, why);
+    split_ = true;
+  }
+  return fields_.data();
+}
+
+const runfiles::FieldText& LineStream::time() {
+  if (split_) return fields_[0];
+  if (!timeSplit_) {
+    if (!runfiles::splitFirstField(*layout_, current_.text, &time_)) return fields()[0];  // throws
+    timeSplit_ = true;
+  }
+  return time_;
 }
 
 std::optional<double> LineStream::peekTime() {
@@ -48,18 +63,18 @@ std::optional<double> LineStream::peekTime() {
     if (atEnd_) return std::nullopt;
     held_.assign(current_.text);
     current_.text = held_;
-    split_ = false;  // the fields pointed into the reader's block
+    split_ = timeSplit_ = false;  // their texts pointed into the reader's block
     runfiles::RunLine next;
     if (!reader_.nextText(next)) return std::nullopt;
     peeked_ = next;
     linesRead_ = next.number;
+    if (!runfiles::splitFirstField(*layout_, next.text, &peekedTime_)) {
+      std::vector<runfiles::FieldText> fields(layout_->fieldCount());
+      fail(next, runfiles::parseLine(*layout_, next.text, fields.data()));
+    }
   }
-  if (!peekSplit_) {
-    split(*peeked_, peekFields_);
-    peekSplit_ = true;
-  }
-  if (peekFields_[0].state != runfiles::FieldState::Number) return std::nullopt;
-  return peekFields_[0].value;
+  if (peekedTime_.state != runfiles::FieldState::Number) return std::nullopt;
+  return peekedTime_.value;
 }
 
 }  // namespace vantrix::compare

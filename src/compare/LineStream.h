@@ -23,8 +23,13 @@ class LineStream {
   // The fields of the current line; throws CompareError naming the file and line when the line
   // is no line of the layout.
   const runfiles::FieldText* fields();
-  // The time (first field) of the line after the current one, when there is one and it is a
-  // number. The current line stays current.
+  // The same, for a line compared with the current line of `other` (of the same layout): fields
+  // with the same text in both are parsed once.
+  const runfiles::FieldText* fieldsLike(LineStream& other);
+  // The first field (the time) of the current line, split alone; throws as fields() does.
+  const runfiles::FieldText& time();
+  // The time of the line after the current one, when there is one and it is a number. The
+  // current line stays current.
   std::optional<double> peekTime();
 
   // Complete lines the reader has given so far (all of them once atEnd()).
@@ -33,7 +38,7 @@ class LineStream {
   const std::string& path() const { return reader_.path(); }
 
  private:
-  void split(const runfiles::RunLine& line, std::vector<runfiles::FieldText>& fields);
+  [[noreturn]] void fail(const runfiles::RunLine& line, const std::string& why) const;
 
   runfiles::RunFileReader reader_;
   const runfiles::FixedLayout* layout_;
@@ -42,11 +47,12 @@ class LineStream {
   std::size_t linesRead_ = 0;
   bool split_ = false;
   std::vector<runfiles::FieldText> fields_;
+  bool timeSplit_ = false;
+  runfiles::FieldText time_;
   // After a peek the current line lives in `held_` and the next one in the reader's block.
   std::string held_;
   std::optional<runfiles::RunLine> peeked_;
-  std::vector<runfiles::FieldText> peekFields_;
-  bool peekSplit_ = false;
+  runfiles::FieldText peekedTime_;
 };
 
 }  // namespace vantrix::compare

@@ -104,10 +104,10 @@ class RunFileComparer {
   // of its own file still comes no later than the other file's line. Otherwise the two are one
   // step whose time differs.
   Step align() {
-    const FieldText& a = old_.fields()[0];
-    const FieldText& b = new_.fields()[0];
+    const FieldText& a = old_.time();
+    const FieldText& b = new_.time();
     if (a.state != FieldState::Number || b.state != FieldState::Number || a.raw == b.raw) return Step::Pair;
-    double oldTime = a.value, newTime = b.value;
+    double oldTime = a.value, newTime = b.value;  // kept: a peek moves the current line
     if (std::fabs(newTime - oldTime) <= timeTolerance_) return Step::Pair;
     if (oldTime < newTime) {
       std::optional<double> next = old_.peekTime();
@@ -138,7 +138,7 @@ class RunFileComparer {
 
   void comparePair() {
     const FieldText* a = old_.fields();
-    const FieldText* b = new_.fields();
+    const FieldText* b = new_.fieldsLike(old_);
     const runfiles::RunLine& oldLine = old_.line();
     const runfiles::RunLine& newLine = new_.line();
     bool differs = false, within = false;
