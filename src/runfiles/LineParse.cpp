@@ -42,7 +42,7 @@ std::string parseLineLike(const FixedLayout& layout, std::string_view line, Fiel
     }
     std::size_t width = static_cast<std::size_t>(item.width);
     std::string_view raw = line.substr(column, width);
-    if (raw == like.substr(column, width)) {
+    if (sameFieldText(raw, like.substr(column, width))) {
       fields[n] = likeFields[n];
       fields[n].raw = raw;
     } else if (!parseField(item, raw, fields[n])) {
