@@ -17,6 +17,8 @@ using runfiles::FieldText;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t kPlotBuckets = 1000;
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Starts a comparison: names, presence and the byte check.
 FileComparison begin(const std::string& name, const std::string& oldPath, const std::string& newPath) {
@@ -46,6 +48,17 @@ void finish(FileComparison& out, const LineStream& o, const LineStream& n, bool 
 }
 
 std::string lineEndName(bool crlf) { return crlf ? "CR LF" : "LF"; }
+
+// Two printed values differ by a whole number of steps of their last digit; the difference of
+// their doubles is off by a few units in the last place (48.3538001 - 48.3538000 gives
+// 1.00000008e-07). Rounded to those steps it is the double of the decimal difference, so that
+// it meets a tolerance typed as that decimal exactly (1e-7 is within --tolerance lat_deg=1e-7).
+double inSteps(double difference, int decimals) {
+  if (!std::isfinite(difference) || decimals < 0 || decimals > 22) return difference;
+  double scale = kPowersOfTen[decimals];
+  double steps = std::round(difference * scale);
+  return std::fabs(steps) < 9007199254740992.0 ? steps / scale : difference;  // below 2^53: exact
+}
 
 class RunFileComparer {
  public:
@@ -106,7 +119,10 @@ class RunFileComparer {
   Step align() {
     const FieldText& a = old_.time();
     const FieldText& b = new_.time();
-    if (a.state != FieldState::Number || b.state != FieldState::Number || a.raw == b.raw) return Step::Pair;
+    if (a.state != FieldState::Number || b.state != FieldState::Number ||
+        runfiles::sameFieldText(a.raw, b.raw)) {
+      return Step::Pair;
+    }
     double oldTime = a.value, newTime = b.value;  // kept: a peek moves the current line
     if (std::fabs(newTime - oldTime) <= timeTolerance_) return Step::Pair;
     if (oldTime < newTime) {
@@ -145,14 +161,14 @@ class RunFileComparer {
     std::size_t mark = 0;
     for (std::size_t f = 0; f < out_.columns.size(); ++f) {
       row_[f] = kNaN;
-      if (a[f].raw == b[f].raw) continue;
+      if (runfiles::sameFieldText(a[f].raw, b[f].raw)) continue;
       ColumnDifferences& column = out_.columns[f];
       auto here = [&] {
         return FieldPair{oldLine.number, newLine.number, std::string(a[f].raw), std::string(b[f].raw)};
       };
       bool beyond = true;
       if (a[f].state == FieldState::Number && b[f].state == FieldState::Number) {
-        double difference = b[f].value - a[f].value;
+        double difference = inSteps(b[f].value - a[f].value, column.decimals);
         double size = std::fabs(difference);
         row_[f] = difference;
         if (!column.largest || size > *column.largest) {
@@ -232,7 +248,7 @@ bool compareSummaries(const runfiles::RunSummary& a, const runfiles::RunSummary&
     SummaryDifference d{
         oldField.name, oldField.unit, oldField.label, decimals, oldField.raw, newField->raw, {}, false};
     if (oldField.state == FieldState::Number && newField->state == FieldState::Number) {
-      d.difference = newField->value - oldField.value;
+      d.difference = inSteps(newField->value - oldField.value, decimals);
       std::optional<double> tolerance = tolerances.of(oldField.name);
       d.withinTolerance = tolerance && std::fabs(*d.difference) <= *tolerance;
     }

@@ -253,6 +253,12 @@ INSTANTIATE_TEST_SUITE_P(
              .columnDiffering = 0,
              .columnWithin = 1,
              .largest = 1e-7},
+        Case{.name = "ToleranceOfExactlyTheDifference",  // one step of the last digit, typed as such
+             .change = latDigit,
+             .options = "--tolerance lat_deg=0.0000001",
+             .exit = 0,
+             .verdict = "within tolerance",
+             .within = 1},
         Case{.name = "TwoTolerances",  // latitude and, on another line, height within theirs
              .change =
                  [](Files& f) {
