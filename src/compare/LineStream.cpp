@@ -17,8 +17,13 @@ void LineStream::advance() {
   if (peeked_) {
     current_ = *peeked_;
     peeked_.reset();
-    time_ = peekedTime_;  // split by peekTime, pointing into the reader's block, which has not moved
+    // Split by peekTime, pointing into the reader's block, which has not moved since.
+    time_ = peekedTime_;
     timeSplit_ = true;
+    if (splitWholePeeked_) {
+      fields_.swap(peekedFields_);
+      split_ = true;
+    }
     return;
   }
   atEnd_ = !reader_.nextText(current_);
@@ -61,14 +66,27 @@ const runfiles::FieldText& LineStream::time() {
 std::optional<double> LineStream::peekTime() {
   if (!peeked_) {
     if (atEnd_) return std::nullopt;
+    // The current line moves out of the reader's block; its fields move with it.
+    const char* from = current_.text.data();
     held_.assign(current_.text);
     current_.text = held_;
-    split_ = timeSplit_ = false;  // their texts pointed into the reader's block
+    auto rebase = [&](runfiles::FieldText& field) {
+      field.raw = std::string_view(held_.data() + (field.raw.data() - from), field.raw.size());
+    };
+    if (split_) {
+      for (runfiles::FieldText& field : fields_) rebase(field);
+    }
+    if (timeSplit_) rebase(time_);
     runfiles::RunLine next;
     if (!reader_.nextText(next)) return std::nullopt;
     peeked_ = next;
     linesRead_ = next.number;
-    if (!runfiles::splitFirstField(*layout_, next.text, &peekedTime_)) {
+    if (splitWholePeeked_) {
+      peekedFields_.resize(layout_->fieldCount());
+      std::string why = runfiles::parseLine(*layout_, next.text, peekedFields_.data());
+      if (!why.empty()) fail(next, why);
+      peekedTime_ = peekedFields_[0];
+    } else if (!runfiles::splitFirstField(*layout_, next.text, &peekedTime_)) {
       std::vector<runfiles::FieldText> fields(layout_->fieldCount());
       fail(next, runfiles::parseLine(*layout_, next.text, fields.data()));
     }

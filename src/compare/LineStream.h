@@ -31,6 +31,9 @@ class LineStream {
   // The time of the line after the current one, when there is one and it is a number. The
   // current line stays current.
   std::optional<double> peekTime();
+  // Split the whole of a peeked line, not only its time: for the side whose lines are split in
+  // full anyway when they differ (the other side is split like it).
+  void splitWholePeekedLines() { splitWholePeeked_ = true; }
 
   // Complete lines the reader has given so far (all of them once atEnd()).
   std::size_t linesRead() const { return linesRead_; }
@@ -53,6 +56,8 @@ class LineStream {
   std::string held_;
   std::optional<runfiles::RunLine> peeked_;
   runfiles::FieldText peekedTime_;
+  bool splitWholePeeked_ = false;
+  std::vector<runfiles::FieldText> peekedFields_;  // with splitWholePeekedLines
 };
 
 }  // namespace vantrix::compare

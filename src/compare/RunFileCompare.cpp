@@ -86,6 +86,7 @@ class RunFileComparer {
       out_.columns.push_back(std::move(c));
     }
     timeTolerance_ = out_.columns.front().tolerance.value_or(0);
+    old_.splitWholePeekedLines();  // an old line is split in full when it differs; the new one like it
   }
 
   void run() {
