@@ -1,0 +1,40 @@
+// The recording as a sequence of fixed-size blocks at block-aligned offsets, read in order, with
+// the end of the recording and a failed read in the block where they happen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "buslog/BlockRead.h"
+
+namespace vantrix {
+
+class RecordingBlocks {
+ public:
+  // `file` open for binary reading with nothing buffered; it is read from its start wherever it
+  // stands (a stream that cannot tell its position, a pipe, stands at the start).
+  RecordingBlocks(std::FILE* file, std::size_t blockBytes);
+  RecordingBlocks(const RecordingBlocks&) = delete;
+  RecordingBlocks& operator=(const RecordingBlocks&) = delete;
+
+  // Block `index`, or the last block of the recording when that comes before it. Blocks between
+  // the one returned before and this one are read and dropped: the stream is only ever read
+  // forward, and seeked only when a block behind the stream's position is asked for. The data stays
+  // valid until the next call.
+  RecordingBlock block(std::int64_t index);
+
+ private:
+  RecordingBlock readHere(std::int64_t index);
+  BlockFill readNext();
+  bool seekTo(std::int64_t offset);
+
+  std::FILE* file_;
+  int fd_;  // the stream's descriptor, read directly; -1: read through the stream
+  std::size_t blockBytes_;
+  std::unique_ptr<PageBuffer> buffer_;  // the block at hand
+  std::int64_t position_ = 0;           // byte offset the stream stands at, -1 when unknown
+};
+
+}  // namespace vantrix
