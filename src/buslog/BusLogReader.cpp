@@ -68,9 +68,11 @@ bool consoleLineDue(const RunStatistics& stats) { return stats.navMessageCount %
 
 }  // namespace
 
-BusLogReader::BusLogReader(std::FILE* file, std::size_t blockWords)
-    : blocks_(file, (blockWords > 0 ? blockWords : 1) * sizeof(StoredWord)),
+BusLogReader::BusLogReader(std::FILE* file, std::size_t blockWords, Reading reading)
+    : blocks_(file, (blockWords > 0 ? blockWords : 1) * sizeof(StoredWord), reading == Reading::Ahead),
       capacityWords_(static_cast<std::int64_t>(blockWords > 0 ? blockWords : 1)) {}
+
+BusLogReader::~BusLogReader() = default;
 
 bool BusLogReader::loadBlock(std::int64_t index) {
   if (endIndex_ < 0 || index < endIndex_) {

@@ -19,6 +19,11 @@ class BusLogReader {
  public:
   static constexpr std::size_t kDefaultBlockWords = std::size_t{1} << 19;  // 1 MiB per read
 
+  // How the blocks are read: ahead of the main thread by the helper thread when the recording is
+  // a regular file, or always on the main thread. The words, the end and a failed read are the
+  // same either way.
+  enum class Reading { Ahead, OnThisThread };
+
   // A read of the recording that failed: the system's errno, and the byte offset at which the
   // read failed.
   struct ReadFailure {
@@ -29,7 +34,16 @@ class BusLogReader {
   // Reads the recording from `file` (open for binary reading, with nothing buffered) from its first
   // word, `blockWords` words (at least 1) at a time; the reader does not close it. Only the tests
   // and the fuzzer choose a block size, to put block boundaries into small recordings.
-  explicit BusLogReader(std::FILE* file, std::size_t blockWords = kDefaultBlockWords);
+  explicit BusLogReader(std::FILE* file, std::size_t blockWords = kDefaultBlockWords,
+                        Reading reading = Reading::Ahead);
+  // Stops the helper thread, if any, before the caller closes the file.
+  ~BusLogReader();
+  BusLogReader(const BusLogReader&) = delete;
+  BusLogReader& operator=(const BusLogReader&) = delete;
+
+  // Ends the reading: the helper thread, if any, is stopped and waited for. Nothing is read after.
+  void stopReading() { blocks_.stopThread(); }
+  bool readingAhead() const { return blocks_.threadRunning(); }
 
   // Set once a word was asked for at or past a place where reading the recording failed: the
   // recording has not ended there, it could not be read. Until then (and when the failure lies

@@ -1,27 +1,57 @@
 #include "buslog/RecordingBlocks.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <new>
+#include <system_error>
+
+#include "buslog/ReadAheadThread.h"
 
 namespace vantrix {
 namespace {
 
-// Below a page a block is not worth a system call of its own: such blocks (only the tests read
-// them) come through the stream's buffer.
+bool isRegularFile(int fd) {
+  struct stat st {};
+  return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Below a page a block is worth neither a hand-over between threads nor a system call of its own:
+// such blocks (only the tests read them) come through the stream's buffer.
 constexpr std::size_t kSmallestDirectBlock = 4096;
 
 }  // namespace
 
-RecordingBlocks::RecordingBlocks(std::FILE* file, std::size_t blockBytes)
+RecordingBlocks::RecordingBlocks(std::FILE* file, std::size_t blockBytes, bool useThread)
     : file_(file), fd_(blockBytes >= kSmallestDirectBlock ? ::fileno(file) : -1), blockBytes_(blockBytes) {
+  if (useThread && isRegularFile(fd_)) {
+    try {
+      thread_ = std::make_unique<ReadAheadThread>(fd_, blockBytes_);
+    } catch (const std::system_error&) {  // no thread: the blocks are read here
+    } catch (const std::bad_alloc&) {
+    }
+  }
   // Where the stream stands; one that cannot tell (a pipe) stands at the recording's start.
   const std::int64_t at = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : std::ftell(file_);
   position_ = at >= 0 ? at : 0;
 }
 
-RecordingBlock RecordingBlocks::block(std::int64_t index) { return readHere(index); }
+RecordingBlocks::~RecordingBlocks() = default;
+
+void RecordingBlocks::stopThread() {
+  // A block asked for afterwards is read here, from the descriptor's position, which the
+  // thread's reads never moved.
+  thread_.reset();
+}
+
+RecordingBlock RecordingBlocks::block(std::int64_t index) {
+  if (thread_) {
+    if (index >= thread_->nextIndex()) return thread_->take(index);
+    thread_.reset();  // a block behind the thread: read here from now on
+  }
+  return readHere(index);
+}
 
 BlockFill RecordingBlocks::readNext() {
   if (!buffer_) buffer_ = std::make_unique<PageBuffer>(blockBytes_);

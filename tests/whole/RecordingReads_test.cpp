@@ -68,22 +68,42 @@ TEST(RecordingReads, PipeAndFifoGiveTheRunOfThePlainFile) {
   expectSameRun(fifo, fromFifo, plain, byName);
 }
 
+// The preloaded library that stands for a failing disk and a system that cannot start threads.
+std::string preloaded(const std::string& settings) {
+  return "LD_PRELOAD='" VANTRIX_FAILING_READS "' " + settings +
+         " ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\"";
+}
+
+// A system that cannot start the helper thread: the blocks are read on the main thread, and the
+// run is the same.
+TEST(RecordingReads, RunWithoutTheHelperThreadIsTheSame) {
+  ScratchDir ahead, here;
+  writeFlight(ahead, "rec.bus");
+  writeFlight(here, "rec.bus");
+  const RunResult withThread = runVantrix(ahead, "rec.bus\n" + kValues);
+  const RunResult without = runVantrix(here, "rec.bus\n" + kValues, preloaded("VANTRIX_TEST_NO_THREADS=1"));
+  ASSERT_EQ(withThread.exitStatus, 0) << withThread.err;
+  expectSameRun(here, without, ahead, withThread);
+}
+
 // A read of the recording that fails at byte N (the preloaded library stands for the failing
 // disk): the run is that on the recording's first N bytes (less a half word) up to its summary,
 // then the message and exit 1. Old lines in the output files are cut behind the run's lines.
 TEST(RecordingReads, ReadFailurePartWayEndsTheRunWithAMessage) {
+  enum class Path { HelperThread, MainThread, Pipe };  // who reads the failing file, and what it is
   struct Case {
     std::int64_t failAt;  // negative: counted from the end of the recording
-    bool throughPipe;     // read on the main thread, from a pipe; else the helper thread's reads
+    Path path;
   };
   const Case cases[] = {
-      {0, false},                   // the first read
-      {100001, false},              // inside the first block, inside a word
-      {1 << 20, false},             // the first block whole, the second fails at once
-      {(1 << 20) + 777777, false},  // inside the second block
-      {-10, false},                 // the last block, ten bytes before the end
-      {70001, true},                // pipes deliver in pieces: inside one of them
-      {(2 << 20) + 5000, true},
+      {0, Path::HelperThread},                   // the first read
+      {100001, Path::HelperThread},              // inside the first block, inside a word
+      {1 << 20, Path::HelperThread},             // the first block whole, the second fails at once
+      {(1 << 20) + 777777, Path::HelperThread},  // inside the second block
+      {-10, Path::HelperThread},                 // the last block, ten bytes before the end
+      {(1 << 20) + 777777, Path::MainThread},    // no helper thread
+      {70001, Path::Pipe},                       // pipes deliver in pieces: inside one of them
+      {(2 << 20) + 5000, Path::Pipe},
   };
   ScratchDir source;
   writeFlight(source, "rec.bus");
@@ -96,7 +116,9 @@ TEST(RecordingReads, ReadFailurePartWayEndsTheRunWithAMessage) {
   for (const Case& c : cases) {
     const std::int64_t failAt =
         c.failAt >= 0 ? c.failAt : static_cast<std::int64_t>(recording.size()) + c.failAt;
-    SCOPED_TRACE("failing at byte " + std::to_string(failAt) + (c.throughPipe ? " of a pipe" : ""));
+    const bool pipe = c.path == Path::Pipe;
+    SCOPED_TRACE("failing at byte " + std::to_string(failAt) + ", path " +
+                 std::to_string(static_cast<int>(c.path)));
     // What the run would be on the bytes before the failure; the half word before it is not read.
     ScratchDir cut, failing;
     cut.write("rec.bus", recording.substr(0, static_cast<std::size_t>(failAt & ~std::int64_t{1})));
@@ -105,14 +127,14 @@ TEST(RecordingReads, ReadFailurePartWayEndsTheRunWithAMessage) {
       cut.write(name, oldLines);
       failing.write(name, oldLines);
     }
-    const std::string name = c.throughPipe ? "/dev/fd/3" : "rec.bus";
+    const std::string name = pipe ? "/dev/fd/3" : "rec.bus";
     const std::string dialog = name + "\n" + kValues;
-    const std::string shim = "LD_PRELOAD='" VANTRIX_FAILING_READS "' VANTRIX_TEST_FAILING_FILE=" + name +
-                             " VANTRIX_TEST_FAIL_AT=" + std::to_string(failAt) +
-                             " ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\"";
-    const RunResult expected = runVantrix(cut, dialog, c.throughPipe ? "exec 3< rec.bus;" : "");
+    const std::string shim =
+        preloaded("VANTRIX_TEST_FAILING_FILE=" + name + " VANTRIX_TEST_FAIL_AT=" + std::to_string(failAt) +
+                  (c.path == Path::MainThread ? " VANTRIX_TEST_NO_THREADS=1" : ""));
+    const RunResult expected = runVantrix(cut, dialog, pipe ? "exec 3< rec.bus;" : "");
     const RunResult r = runVantrix(
-        failing, dialog, c.throughPipe ? "bash -c 'exec 3< <(cat rec.bus); " + shim + " exec \"$0\"'" : shim);
+        failing, dialog, pipe ? "bash -c 'exec 3< <(cat rec.bus); " + shim + " exec \"$0\"'" : shim);
     ASSERT_EQ(expected.exitStatus, 0) << expected.err;
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, "vantrix: cannot read recording '" + name + "' at byte " + std::to_string(failAt) +
