@@ -1,4 +1,5 @@
-// Word-by-word access to the recording, and the record stream built on it.
+// Word-by-word access to the recording, and the record stream built on it: the first stage of a
+// run. Writes the record and message headers, the clock and the message counters of the run state.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +52,12 @@ class BusLogReader {
   const std::optional<ReadFailure>& readFailure() const { return failure_; }
 
   // How far into the recording the run is: the bytes of the words read or skipped so far.
-  std::uint64_t bytesConsumed() const { return irec_ > 0 ? static_cast<std::uint64_t>(irec_) * 2 : 0; }
+  std::uint64_t bytesConsumed() const {
+    return irec_ > 0 ? static_cast<std::uint64_t>(irec_) * kBytesPerWord : 0;
+  }
 
-  // irec: the number of the last word read or skipped to; words are numbered from 1.
+  // irec: the number of the last word of the recording read or skipped to (words are numbered from
+  // 1; 0 before the first read).
   std::int64_t irec() const { return irec_; }
 
   // Adds 1 to irec and reads word irec. False at the end of the recording or on a failed read.
@@ -92,8 +96,9 @@ class BusLogReader {
   // Reads words until one equals the sync word; false when the recording ends first.
   [[nodiscard]] bool scanForSync();
 
-  // Steps 1 to 11 of reading a message: record header with resynchronisation, PC time, message
-  // header, counters, date and listing lines. False at the end of the recording.
+  // Reads one message as docs/processing.md, "Reading one message", tells: record header with
+  // resynchronisation, PC time, message header, counters, date and listing lines. False at the end
+  // of the recording.
   [[nodiscard]] bool nextMessage(RunState& run, TextSink& console);
 
   // nextMessage, passing over (by skipWords) every message that is neither the wanted subaddress

@@ -24,11 +24,11 @@ void ReadAheadThread::readBlocks() {
       changed_.wait(lock, [&] { return stop_ || index - taken_ < kBuffers; });
       if (stop_) return;
     }
-    const BlockFill fill = readBlockAt(fd_, buffers_[index % kBuffers]->data(), blockBytes_,
+    const BlockFill fill = readBlockAt(fd_, buffers_[slot(index)]->data(), blockBytes_,
                                        index * static_cast<std::int64_t>(blockBytes_));
     {
       std::lock_guard lock(mutex_);
-      fills_[index % kBuffers] = fill;
+      fills_[slot(index)] = fill;
       read_ = index + 1;
     }
     changed_.notify_all();
@@ -39,18 +39,18 @@ void ReadAheadThread::readBlocks() {
 RecordingBlock ReadAheadThread::take(std::int64_t index) {
   std::unique_lock lock(mutex_);
   if (holding_) {
-    const BlockFill& held = fills_[taken_ % kBuffers];
-    if (held.bytes < blockBytes_) return RecordingBlock{taken_, buffers_[taken_ % kBuffers]->data(), held};
+    const BlockFill& held = fills_[slot(taken_)];
+    if (held.bytes < blockBytes_) return RecordingBlock{taken_, buffers_[slot(taken_)]->data(), held};
     ++taken_;
     holding_ = false;
     changed_.notify_all();
   }
   for (;;) {
     changed_.wait(lock, [&] { return read_ > taken_; });
-    const BlockFill fill = fills_[taken_ % kBuffers];
+    const BlockFill fill = fills_[slot(taken_)];
     if (taken_ >= index || fill.bytes < blockBytes_) {
       holding_ = true;
-      return RecordingBlock{taken_, buffers_[taken_ % kBuffers]->data(), fill};
+      return RecordingBlock{taken_, buffers_[slot(taken_)]->data(), fill};
     }
     ++taken_;  // a block passed over whole
     changed_.notify_all();

@@ -36,6 +36,7 @@ class ReadAheadThread {
 
  private:
   static constexpr int kBuffers = 4;
+  static std::size_t slot(std::int64_t block) { return static_cast<std::size_t>(block % kBuffers); }
   void readBlocks();
 
   const int fd_;

@@ -67,7 +67,7 @@ std::vector<std::int64_t> walk(std::FILE* file, std::int64_t words, std::size_t 
   std::vector<std::int64_t> seen;
   StoredWord w;
   for (;;) {
-    const std::uint32_t r = random();
+    const auto r = static_cast<std::uint32_t>(random());
     if (r % 8 == 0 && reader.irec() + 10000 < words) reader.skipWords(r % 9000);
     if (!reader.readWord(w)) break;
     seen.push_back(reader.irec() * 65536 + w.b1 * 256 + w.b2);
