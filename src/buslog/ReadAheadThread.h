@@ -35,9 +35,10 @@ class ReadAheadThread {
   RecordingBlock take(std::int64_t index);
 
  private:
-  static constexpr int kBuffers = 4;
+  static constexpr int kBuffers = 8;
   static std::size_t slot(std::int64_t block) { return static_cast<std::size_t>(block % kBuffers); }
   void readBlocks();
+  void handBack();  // the main thread is done with block taken_; called with mutex_ held
 
   const int fd_;
   const std::size_t blockBytes_;
@@ -45,11 +46,14 @@ class ReadAheadThread {
   std::array<BlockFill, kBuffers> fills_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable blockRead_;   // the main thread waits on it for a block
+  std::condition_variable spaceFreed_;  // the helper thread waits on it for free buffers
   // Guarded by mutex_:
   std::int64_t read_ = 0;   // blocks read so far
   std::int64_t taken_ = 0;  // blocks handed back or dropped; the one handed out is block taken_
   bool holding_ = false;    // the main thread holds block taken_
+  bool mainWaiting_ = false;
+  bool helperWaiting_ = false;
   bool stop_ = false;
 
   std::thread thread_;  // last: it starts once everything above exists
