@@ -1,5 +1,6 @@
 #include "run/Run.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,17 +105,33 @@ int runProgram(const LineSource& input, TextSink& console, std::FILE* errors) {
     }
 
     auto run = std::make_unique<RunState>(params);
-    BusLogReader reader(recording.get());
     RunOutputs out{console, coordinates->sink(), velocity ? &velocity->sink() : nullptr,
                    verticalTest ? &verticalTest->sink() : nullptr};
-    runRecordLoop(*run, reader, out);
+    std::optional<BusLogReader::ReadFailure> readFailure;
+    {
+      BusLogReader reader(recording.get());
+      runRecordLoop(*run, reader, out);
+      readFailure = reader.readFailure();
+    }  // the reader's helper thread is stopped here, before the recording is closed
     recording.reset();
 
+    auto closeOutputs = [&] {
+      coordinates->close();
+      if (velocity) velocity->close();
+      if (verticalTest) verticalTest->close();
+    };
+    if (readFailure) {
+      // Not the end of the recording: the run stops with the lines written before the failure,
+      // the files cut after them, and no summary.
+      flushConsoleBeforeFailure(console, errors);
+      report(errors, "cannot read recording '" + recordingName + "' at byte " +
+                         std::to_string(readFailure->byte) + ": " + std::strerror(readFailure->error));
+      closeOutputs();
+      return kExitFailure;
+    }
     // The files are complete and cut before the summary, so a summary is never followed by a
     // failure to save the run's lines.
-    coordinates->close();
-    if (velocity) velocity->close();
-    if (verticalTest) verticalTest->close();
+    closeOutputs();
     writeSummary(*run, console);
     console.flush();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw OutputFailure(console.name(), "write failed");
