@@ -1,5 +1,8 @@
 #include "run/RunFiles.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -53,13 +56,33 @@ OpenResult openOutputFile(const std::string& name) {
   return OpenResult(std::move(f));
 }
 
+bool lockForThisRun(std::FILE* file) {
+  const int fd = fileno(file);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) return true;
+  int result;
+  do result = flock(fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  return result == 0 || errno != EWOULDBLOCK;
+}
+
+bool sameFile(std::FILE* a, std::FILE* b) {
+  struct stat sa {
+  }, sb{};
+  if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
+}
+
 void OutputFile::close() {
   if (!file_) return;
   sink_.flush();
-  if (sink_.linesWritten() > 0) {
+  struct stat st {};
+  const bool regular = fstat(fileno(file_.get()), &st) == 0 && S_ISREG(st.st_mode);
+  if (sink_.linesWritten() > 0 && regular) {
+    // By name, as the user sees it: a file removed during the run is reported, not cut unseen.
     std::error_code ec;
     std::filesystem::resize_file(sink_.name(), sink_.bytesWritten(), ec);
-    if (ec) throw OutputFailure(sink_.name(), ec.message());
+    if (ec) throw OutputFailure(sink_.name(), ec.message(), "cut");
   }
   errno = 0;
   if (std::fclose(file_.release()) != 0) throw OutputFailure(sink_.name(), systemReason(errno));

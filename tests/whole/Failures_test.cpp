@@ -77,7 +77,9 @@ TEST(Failures, BadConsoleInputStopsBeforeTheBanner) {
       {"", "name"},
       {"\n", "no recording name"},
       {"   \n17 1.0 0 24 T\n", "no recording name"},
-      {"\t\r\n17 1.0 0 24 T\r\n", "no recording name"},
+      // A NUL in the name line: nothing is opened under a shorter name than the one shown.
+      {std::string("new.bin\0junk\n17 1.0 0 24 T\n", 27), "NUL"},
+      {std::string("\0new.bin\n17 1.0 0 24 T\n", 23), "NUL"},
       {"new.bin", "subaddress"},  // the name line, then the input ends
       {"new.bin\n", "subaddress"},
       {"new.bin\n17 1.0 0\n", "stop time"},
