@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace vantrix {
@@ -75,17 +76,25 @@ bool sameFile(std::FILE* a, std::FILE* b) {
 
 void OutputFile::close() {
   if (!file_) return;
-  sink_.flush();
+  // A failed write still leaves the file cut after the last whole line that reached it, so that
+  // no line of an earlier run follows this run's; the first failure is the one reported.
+  std::optional<OutputFailure> failure;
+  try {
+    sink_.flush();
+  } catch (const OutputFailure& writeFailure) {
+    failure = writeFailure;
+  }
   struct stat st {};
   const bool regular = fstat(fileno(file_.get()), &st) == 0 && S_ISREG(st.st_mode);
   if (sink_.linesWritten() > 0 && regular) {
     // By name, as the user sees it: a file removed during the run is reported, not cut unseen.
     std::error_code ec;
     std::filesystem::resize_file(sink_.name(), sink_.bytesWritten(), ec);
-    if (ec) throw OutputFailure(sink_.name(), ec.message(), "cut");
+    if (ec && !failure) failure.emplace(sink_.name(), ec.message(), "cut");
   }
   errno = 0;
-  if (std::fclose(file_.release()) != 0) throw OutputFailure(sink_.name(), systemReason(errno));
+  if (std::fclose(file_.release()) != 0 && !failure) failure.emplace(sink_.name(), systemReason(errno));
+  if (failure) throw *failure;
 }
 
 }  // namespace vantrix

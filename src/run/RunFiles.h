@@ -59,8 +59,8 @@ class OutputFile {
   // Flushes the sink and, when this run wrote a line to it and it is a regular file, cuts it after
   // the last line so it holds exactly this run's lines (a device or a FIFO has nothing to cut); a
   // file this run wrote nothing to keeps its old content. Closes the file. Throws OutputFailure
-  // when the file cannot be written, cut or closed; a file whose write failed is still cut after
-  // the last whole line that reached it when close is called again.
+  // when the file cannot be written, cut or closed; a file whose write failed (now or earlier) is
+  // still cut after the last whole line that reached it.
   void close();
 
  private:
