@@ -130,6 +130,9 @@ TEST(FileRules, Banner) {
       {"abcde", "100", "*****", "abcde" + std::string(31, ' ')},      // too wide for F5.2
       {"abcde", "99.999", "*****", "abcde" + std::string(31, ' ')},   // rounds to 100.00
       {"abcde", "-0.5", "-0.50", "abcde" + std::string(31, ' ')},
+      // Too small for a double: the nearest one, zero.
+      {"abcde", "1d-400", " 0.00", "abcde" + std::string(31, ' ')},
+      {"abcde", "0." + std::string(400, '0') + "1", " 0.00", "abcde" + std::string(31, ' ')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nameLine + " " + c.interval);
