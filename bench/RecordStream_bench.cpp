@@ -126,7 +126,7 @@ std::FILE* devNull() {
 }
 
 void report(benchmark::State& state, const RecordingFile& recording, std::int64_t messages) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * recording.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(recording.size()));
   state.SetItemsProcessed(state.iterations() * messages);
 }
 

@@ -196,11 +196,11 @@ void fieldFormatSeeds(const std::filesystem::path& dir) {
     chunk[1] = static_cast<std::uint8_t>(c.width - 1);
     chunk[2] = static_cast<std::uint8_t>(c.decimals);
     const auto bits = std::bit_cast<std::uint64_t>(c.value);
-    for (int b = 0; b < 8; ++b) chunk[3 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+    for (std::size_t b = 0; b < 8; ++b) chunk[3 + b] = static_cast<std::uint8_t>(bits >> (8 * b));
     chunk[11] = static_cast<std::uint8_t>(c.width + 2);
     chunk[12] = static_cast<std::uint8_t>(i % 4);
     const auto n = static_cast<std::uint64_t>(-23206 * (i + 1));
-    for (int b = 0; b < 8; ++b) chunk[13 + b] = static_cast<std::uint8_t>(n >> (8 * b));
+    for (std::size_t b = 0; b < 8; ++b) chunk[13 + b] = static_cast<std::uint8_t>(n >> (8 * b));
     write(dir / ("field-" + std::to_string(i++)), chunk);
     all.insert(all.end(), chunk.begin(), chunk.end());
   }

@@ -1,4 +1,4 @@
-// The bus-log recording: how its words form records, and the sizes the reader relies on.
+// The bus-log recording: how its words form records, and the sizes the record stream relies on.
 //
 // The recording is a bare sequence of 16-bit words, numbered from 1, with no file header. Each
 // message of the bus stands as one record; records follow each other without gaps, and only the
@@ -50,8 +50,32 @@ namespace vantrix {
 inline constexpr std::uint16_t kSyncWord = 0xA55A;
 inline constexpr StoredWord kSyncStored{0x5A, 0xA5};
 
+inline constexpr int kBytesPerWord = 2;
 inline constexpr int kRecordHeaderWords = 12;
 inline constexpr int kMessageHeaderWords = 4;
+
+// 0-based positions of the words in a record header (as drawn above).
+namespace recordword {
+inline constexpr int kSync1 = 0;
+inline constexpr int kSync2 = 1;
+inline constexpr int kHdrLow = 4;
+inline constexpr int kHdrHigh = 5;
+inline constexpr int kDat = 7;
+inline constexpr int kYearMonth = 8;
+inline constexpr int kDayHour = 9;
+inline constexpr int kMinuteSecond = 10;
+inline constexpr int kMillisecond = 11;
+}  // namespace recordword
+
+// 0-based positions of the words in a message header, and the flag value of a transmitted message.
+namespace messageword {
+inline constexpr int kTransmitFlag = 0;
+inline constexpr int kSubaddressAndCount = 1;
+}  // namespace messageword
+inline constexpr std::uint8_t kTransmitted = 1;
+
+// The year byte counts from this year.
+inline constexpr std::int32_t kYearBase = 2000;
 
 // The largest message of the bus, in payload words; longer payloads are read past, not kept.
 inline constexpr int kPayloadBufferWords = 32;

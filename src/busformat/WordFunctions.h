@@ -2,7 +2,7 @@
 //
 // A stored word is two bytes, b1 at the lower file offset and b2 after it. Record and message
 // headers are little-endian (b1 + 256*b2); bus payload words are big-endian (256*b1 + b2) and are
-// turned into numbers only through these functions.
+// turned into numbers only through these functions (docs/recording-format.md, "Words").
 #pragma once
 
 #include <cstdint>

@@ -2,55 +2,69 @@
 
 #include <cstring>
 
+#include "busformat/Scales.h"
 #include "state/RunState.h"
 #include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
 
-const LineLayout& dateLine() {
-  static const LineLayout layout =
-      LineLayout::parse(R"(" hdr date: ", I4, I3, I3, " firstday", I3, ", wanted subadr:", I3)");
-  return layout;
-}
+const LineLayout kDateLine =
+    LineLayout::parse(R"(" hdr date: ", I4, I3, I3, " firstday", I3, ", wanted subadr:", I3)");
 
-const LineLayout& listingLine() {
-  static const LineLayout layout = LineLayout::parse(
-      R"(" hdr", I8, " dat", I8, " time ", I3, I3, I3, ".", I3, " sub ", A1, I3, " len ", I2, " rec ", I8)");
-  return layout;
+const LineLayout kListingLine = LineLayout::parse(
+    R"(" hdr", I8, " dat", I8, " time ", I3, I3, I3, ".", I3, " sub ", A1, I3, " len ", I2, " rec ", I8)");
+
+// The first messages of a run are listed on the console, one line each.
+constexpr std::int64_t kListedMessages = 19;
+// The run's first day follows the record headers until this many messages of subaddress 17, or
+// this many of 29, have been counted.
+constexpr std::int64_t kMessagesThatFixTheFirstDay = 5;
+// One console sample line per this many navigation messages (the second, then every 30000th).
+constexpr std::int64_t kConsoleLinePeriod = 30000;
+
+// Every message that will be listed has been: the next message counted is not listed.
+bool listingDone(const RunStatistics& stats) { return stats.messageCount >= kListedMessages; }
+
+// The first day no longer follows the record headers (the counts only grow, so it stays fixed).
+bool firstDayFixed(const RunStatistics& stats) {
+  return stats.countSub17 >= kMessagesThatFixTheFirstDay || stats.countSub29 >= kMessagesThatFixTheFirstDay;
 }
 
 void decodeRecordHeader(const StoredWord* w, RecordHeader& h) {
-  h.sync1 = littleEndianSigned(w[0]);
-  h.sync2 = littleEndianSigned(w[1]);
-  h.hdr = static_cast<std::int32_t>(std::uint32_t{littleEndian(w[4])} |
-                                    (std::uint32_t{littleEndian(w[5])} << 16));
-  h.dat = littleEndianSigned(w[7]);
-  split(w[8], h.yearSince2000, h.month);
-  split(w[9], h.day, h.hour);
-  split(w[10], h.minute, h.second);
-  h.millisecond = littleEndianSigned(w[11]);
+  using namespace recordword;
+  h.sync1 = littleEndianSigned(w[kSync1]);
+  h.sync2 = littleEndianSigned(w[kSync2]);
+  h.hdr = static_cast<std::int32_t>(std::uint32_t{littleEndian(w[kHdrLow])} |
+                                    (std::uint32_t{littleEndian(w[kHdrHigh])} << 16));
+  h.dat = littleEndianSigned(w[kDat]);
+  split(w[kYearMonth], h.yearSince2000, h.month);
+  split(w[kDayHour], h.day, h.hour);
+  split(w[kMinuteSecond], h.minute, h.second);
+  h.millisecond = littleEndianSigned(w[kMillisecond]);
 }
 
-// Steps 4 and 5 for an accepted record header at `w`: its fields, the day offset and the PC time.
+// An accepted record header at `w`: its fields, the day offset and the PC time
+// (docs/processing.md, "Reading one message").
 void takeRecordHeader(RunState& run, const StoredWord* w) {
   RecordHeader& h = run.record;
   decodeRecordHeader(w, h);
   RunClock& clock = run.clock;
-  clock.dayOffsetHours = static_cast<double>((static_cast<std::int32_t>(h.day) - clock.firstDay) * 24);
-  double pcTime = clock.dayOffsetHours + h.hour + h.minute * 0.016666666666666666 +
-                  h.second * 0.0002777777777777778 + h.millisecond * 2.7777778655035945e-07;
-  if (pcTime > 36) pcTime -= 24;
+  clock.dayOffsetHours =
+      static_cast<double>((static_cast<std::int32_t>(h.day) - clock.firstDay) * scale::kHoursPerDay);
+  double pcTime = clock.dayOffsetHours + h.hour + h.minute * scale::kHoursPerMinute +
+                  h.second * scale::kHoursPerSecond + h.millisecond * scale::kHoursPerMillisecond;
+  if (pcTime > kLatestRunHour) pcTime -= scale::kHoursPerDay;
   clock.currentTime = pcTime;
 }
 
-// Step 8: the message header at `m`.
+// The message header at `m`.
 void takeMessageHeader(MessageHeader& msg, const StoredWord* m) {
-  msg.transmitReceive = m[0].b2 == 1 ? 'T' : 'R';
-  split(m[1], msg.subaddress, msg.wordCount);
+  msg.transmitReceive = m[messageword::kTransmitFlag].b2 == kTransmitted ? 'T' : 'R';
+  split(m[messageword::kSubaddressAndCount], msg.subaddress, msg.wordCount);
 }
 
-// Step 9.
+// The subaddresses the summary counts, each in the field named after it.
 void countMessage(RunStatistics& stats, std::int8_t subaddress) {
   ++stats.messageCount;
   switch (subaddress) {
@@ -63,8 +77,18 @@ void countMessage(RunStatistics& stats, std::int8_t subaddress) {
   }
 }
 
-// Step 10.
-bool consoleLineDue(const RunStatistics& stats) { return stats.navMessageCount % 30000 == 1; }
+// Computed before the decoder counts the message at hand, so among navigation messages it holds
+// for the 2nd, the 30002nd, and so on.
+bool consoleLineDue(const RunStatistics& stats) { return stats.navMessageCount % kConsoleLinePeriod == 1; }
+
+bool isSync(const StoredWord* w) {
+  return littleEndian(w[recordword::kSync1]) == kSyncWord && littleEndian(w[recordword::kSync2]) == kSyncWord;
+}
+
+// Time marks and the wanted subaddress go to the dispatch; every other message is passed over.
+bool goesToDispatch(std::int8_t subaddress, std::int8_t wanted) {
+  return subaddress == kTimeMarkSubaddress || subaddress == wanted;
+}
 
 }  // namespace
 
@@ -73,7 +97,7 @@ BusLogReader::BusLogReader(std::FILE* file, std::size_t blockWords)
 
 bool BusLogReader::loadBlock(std::int64_t index) {
   if (failed_ || (endIndex_ >= 0 && index >= endIndex_)) return false;
-  const std::int64_t offset = index * 2;
+  const std::int64_t offset = index * kBytesPerWord;
   if (filePosition_ != offset) {
     if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
       failed_ = true;
@@ -81,16 +105,17 @@ bool BusLogReader::loadBlock(std::int64_t index) {
     }
   }
   auto* bytes = reinterpret_cast<unsigned char*>(block_.data());
-  const std::size_t got = std::fread(bytes, 1, block_.size() * 2, file_);
+  const std::size_t got = std::fread(bytes, 1, block_.size() * kBytesPerWord, file_);
   filePosition_ = offset + static_cast<std::int64_t>(got);
-  if (got < block_.size() * 2) {
+  const std::size_t words = (got + 1) / kBytesPerWord;  // an odd byte left over is a word too
+  if (got < block_.size() * kBytesPerWord) {
     // A failed read ends the recording where it failed, like its end.
     if (std::ferror(file_)) failed_ = true;
-    if (got % 2 != 0) bytes[got] = 0;  // an odd length: the last word's second byte reads as 0
-    endIndex_ = index + static_cast<std::int64_t>((got + 1) / 2);
+    if (got % kBytesPerWord != 0) bytes[got] = 0;  // an odd length: the last word's second byte reads as 0
+    endIndex_ = index + static_cast<std::int64_t>(words);
   }
   blockStart_ = index;
-  blockWords_ = (got + 1) / 2;
+  blockWords_ = words;
   return blockWords_ > 0;
 }
 
@@ -115,15 +140,15 @@ bool BusLogReader::scanForSync() {
     if (offset < blockWords_) {
       // Look for the sync word's first byte at a word's first byte.
       const auto* bytes = reinterpret_cast<const unsigned char*>(block_.data());
-      const unsigned char* end = bytes + blockWords_ * 2;
-      const unsigned char* p = bytes + offset * 2;
+      const unsigned char* end = bytes + blockWords_ * kBytesPerWord;
+      const unsigned char* p = bytes + offset * kBytesPerWord;
       while (p < end) {
         const void* hit = std::memchr(p, kSyncStored.b1, static_cast<std::size_t>(end - p));
         if (hit == nullptr) break;
         const auto* h = static_cast<const unsigned char*>(hit);
         const std::size_t at = static_cast<std::size_t>(h - bytes);
-        if (at % 2 == 0 && h[1] == kSyncStored.b2) {
-          irec_ = blockStart_ + static_cast<std::int64_t>(at / 2) + 1;
+        if (at % kBytesPerWord == 0 && h[1] == kSyncStored.b2) {
+          irec_ = blockStart_ + static_cast<std::int64_t>(at / kBytesPerWord) + 1;
           return true;
         }
         p = h + 1;
@@ -149,14 +174,16 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
       w = copy;
     }
     // Day and hour, and with them the run's first day, are taken before the sync check.
-    split(w[9], run.record.day, run.record.hour);
-    if (stats.countSub17 < 5 && stats.countSub29 < 5) clock.firstDay = run.record.day;
-    if (littleEndian(w[0]) == kSyncWord && littleEndian(w[1]) == kSyncWord) break;
+    split(w[recordword::kDayHour], run.record.day, run.record.hour);
+    if (!firstDayFixed(stats)) clock.firstDay = run.record.day;
+    if (isSync(w)) break;
 
-    writeList(console, {"*** rechdr not ok, irec=", irec_, ", hdr=", littleEndianSigned(w[0]),
-                        littleEndianSigned(w[1])});
-    run.record.sync1 = littleEndianSigned(w[0]);
-    run.record.sync2 = littleEndianSigned(w[1]);
+    // rechdr: the record header.
+    const std::int16_t sync1 = littleEndianSigned(w[recordword::kSync1]);
+    const std::int16_t sync2 = littleEndianSigned(w[recordword::kSync2]);
+    writeList(console, {"*** rechdr not ok, irec=", irec_, ", hdr=", sync1, sync2});
+    run.record.sync1 = sync1;
+    run.record.sync2 = sync2;
     if (!scanForSync()) return false;
     --irec_;  // the next record header begins with the sync word found
   }
@@ -168,9 +195,9 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
     stats.startPcMinute = h.minute;
     stats.startPcTime = clock.currentTime;
     clock.lastOutputCurrentTime = clock.currentTime;
-    writeLayout(
-        console, dateLine(),
-        {std::int32_t{2000 + h.yearSince2000}, h.month, h.day, clock.firstDay, run.params.wantedSubaddress});
+    writeLayout(console, kDateLine,
+                {std::int32_t{kYearBase + h.yearSince2000}, h.month, h.day, clock.firstDay,
+                 run.params.wantedSubaddress});
   }
 
   const StoredWord* m = w == copy ? nullptr : nextWordsInBlock(kMessageHeaderWords);
@@ -180,11 +207,12 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
   }
   MessageHeader& msg = run.message;
   takeMessageHeader(msg, m);
+  const bool listed = !listingDone(stats);
   countMessage(stats, msg.subaddress);
   clock.consoleLineDue = consoleLineDue(stats);
-  if (stats.messageCount < 20) {
+  if (listed) {
     const char tr[1] = {msg.transmitReceive};
-    writeLayout(console, listingLine(),
+    writeLayout(console, kListingLine,
                 {h.hdr, h.dat, h.hour, h.minute, h.second, h.millisecond, std::string_view(tr, 1),
                  msg.subaddress, msg.wordCount, irec_});
   }
@@ -201,11 +229,12 @@ bool BusLogReader::nextMessageInBlock(RunState& run) {
   const StoredWord* passed = nullptr;  // the last record passed over
   while (static_cast<std::uint64_t>(next - blockStart) + kHeaderWords <= blockWords) {
     const StoredWord* w = block + (next - blockStart);
-    if (littleEndian(w[0]) != kSyncWord || littleEndian(w[1]) != kSyncWord) break;
+    if (!isSync(w)) break;
     const StoredWord* m = w + kRecordHeaderWords;
-    const auto subaddress = static_cast<std::int8_t>(m[1].b1);
+    const StoredWord subaddressAndCount = m[messageword::kSubaddressAndCount];
+    const auto subaddress = static_cast<std::int8_t>(subaddressAndCount.b1);
     countMessage(run.stats, subaddress);
-    if (subaddress == 8 || subaddress == wanted) {
+    if (goesToDispatch(subaddress, wanted)) {
       irec_ = next + kHeaderWords;
       takeRecordHeader(run, w);
       takeMessageHeader(run.message, m);
@@ -213,7 +242,7 @@ bool BusLogReader::nextMessageInBlock(RunState& run) {
       return true;
     }
     passed = w;
-    next += kHeaderWords + m[1].b2;  // the count byte as unsigned, as payloadWords() takes it
+    next += kHeaderWords + subaddressAndCount.b2;  // the count byte as unsigned, as payloadWords() takes it
   }
   // Stopped before a record that needs the general path: the state is that after the last
   // record passed over (nextMessage, then skipWords).
@@ -232,12 +261,10 @@ bool BusLogReader::nextMessageToDispatch(RunState& run, TextSink& console) {
   for (;;) {
     // Past the start of the run (no date line, no listing, the first day fixed), most records are
     // handled in place in the block; the others take the general path.
-    const bool started = !run.clock.firstSamplePending && stats.messageCount >= 19 &&
-                         (stats.countSub17 >= 5 || stats.countSub29 >= 5);
+    const bool started = !run.clock.firstSamplePending && listingDone(stats) && firstDayFixed(stats);
     if (started && nextMessageInBlock(run)) return true;
     if (!nextMessage(run, console)) return false;
-    const std::int8_t subaddress = run.message.subaddress;
-    if (subaddress == 8 || subaddress == wanted) return true;
+    if (goesToDispatch(run.message.subaddress, wanted)) return true;
     skipWords(run.message.payloadWords());
   }
 }

@@ -1,4 +1,5 @@
-// Word-by-word access to the recording, and the record stream built on it.
+// Word-by-word access to the recording, and the record stream built on it: the first stage of a
+// run. Writes the record and message headers, the clock and the message counters of the run state.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ class BusLogReader {
   // choose a block size, to put block boundaries into small recordings.
   explicit BusLogReader(std::FILE* file, std::size_t blockWords = kDefaultBlockWords);
 
-  // irec: the number of the last word read or skipped to; words are numbered from 1.
+  // irec: the number of the last word of the recording read or skipped to (words are numbered from
+  // 1; 0 before the first read).
   std::int64_t irec() const { return irec_; }
 
   // Adds 1 to irec and reads word irec. False at the end of the recording or on a failed read.
@@ -62,8 +64,9 @@ class BusLogReader {
   // Reads words until one equals the sync word; false when the recording ends first.
   [[nodiscard]] bool scanForSync();
 
-  // Steps 1 to 11 of reading a message: record header with resynchronisation, PC time, message
-  // header, counters, date and listing lines. False at the end of the recording.
+  // Reads one message as docs/processing.md, "Reading one message", tells: record header with
+  // resynchronisation, PC time, message header, counters, date and listing lines. False at the end
+  // of the recording.
   [[nodiscard]] bool nextMessage(RunState& run, TextSink& console);
 
   // nextMessage, passing over (by skipWords) every message that is neither the wanted subaddress

@@ -8,7 +8,7 @@ namespace vantrix {
 
 void decodeNavSample(RunState& run) {
   NavSample& s = run.nav;
-  // Payload words are numbered from 1.
+  // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h.
   auto word = [&](int n) { return run.navPayload[static_cast<std::size_t>(n - 1)]; };
 
   s.sineOfLatitude = long32(word(21), word(22)) * scale::kSineOfLatitudeStep;

@@ -1,4 +1,5 @@
-// Decoding the navigation messages of subaddresses 17 and 29.
+// Decoding the navigation messages of subaddresses 17 and 29 (docs/processing.md, "Decoders"; the
+// payload is drawn in busformat/RecordLayout.h).
 #pragma once
 
 namespace vantrix {

@@ -9,11 +9,10 @@
 namespace vantrix {
 namespace {
 
-const LineLayout& gapLine() {
-  static const LineLayout layout =
-      LineLayout::parse(R"(" gps time gap: ", F9.5, I4, I3.2, I3.2, ", sec:", F7.3)");
-  return layout;
-}
+const LineLayout kGapLine = LineLayout::parse(R"(" gps time gap: ", F9.5, I4, I3.2, I3.2, ", sec:", F7.3)");
+
+// A step of GPS time between two time marks longer than this is reported as a gap.
+constexpr double kGpsGapSeconds = 1.5;
 
 }  // namespace
 
@@ -24,18 +23,21 @@ bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int 
   ++t.count;
   if (!readPayload(reader, run.timeMarkPayload, payloadWords)) return false;
 
+  // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h.
   auto word = [&](int n) { return run.timeMarkPayload[static_cast<std::size_t>(n - 1)]; };
   t.gpsTime = long32(word(19), word(20)) * scale::kGpsTimeStep;
   t.tag = iswap256(word(2)) * scale::kTimeTagStep;
   if (t.tag - t.prevTag < 0) t.rollover = t.rollover + scale::kRolloverPeriod;
   t.unrolledTag = t.rollover + t.tag;
   t.gpsStep = t.gpsTime - t.prevGpsTime;
-  if (t.count >= 2 && t.gpsStep > 1.5) {
+  if (t.count >= kTimeMarksForGpsStep && t.gpsStep > kGpsGapSeconds) {
     const double hours = t.gpsTime * scale::kHoursPerSecond;
     const std::int32_t hh = truncateToInt(hours);
-    const std::int32_t mm = truncateToInt((t.gpsTime - 3600.0 * hh) * scale::kMinutesPerSecond);
-    const std::int32_t ss = truncateToInt(t.gpsTime - 3600.0 * hh - 60.0 * mm);
-    writeLayout(console, gapLine(), {hours, hh, mm, ss, t.gpsStep});
+    const std::int32_t mm =
+        truncateToInt((t.gpsTime - scale::kSecondsPerHour * hh) * scale::kMinutesPerSecond);
+    const std::int32_t ss =
+        truncateToInt(t.gpsTime - scale::kSecondsPerHour * hh - scale::kSecondsPerMinute * mm);
+    writeLayout(console, kGapLine, {hours, hh, mm, ss, t.gpsStep});
     // Wraps of the time tag that the gap hid; they count from the next time mark on.
     const std::int32_t missed = truncateToInt(t.gpsStep * scale::kPeriodsPerSecond);
     if (missed > 0) t.rollover = t.rollover + missed * scale::kRolloverPeriod;

@@ -1,4 +1,5 @@
-// Decoding the time-mark message of subaddress 8 and reporting gaps in GPS time.
+// Decoding the time-mark message of subaddress 8 and reporting gaps in GPS time
+// (docs/processing.md, "Decoders"; the payload is drawn in busformat/RecordLayout.h).
 #pragma once
 
 namespace vantrix {

@@ -10,30 +10,18 @@
 namespace vantrix {
 namespace {
 
-const LineLayout& dateLines() {
-  static const LineLayout layout = LineLayout::parse(R"(/, " Date: ", I4, I3, I3)");
-  return layout;
-}
+const LineLayout kDateLines = LineLayout::parse(R"(/, " Date: ", I4, I3, I3)");
 
-const LineLayout& timeLines() {
-  static const LineLayout layout = LineLayout::parse(
-      R"(" Start pc time  ", I2, ":", I2, ", stop ", I2, ":", I2, ", duration:", F7.2, " min", /,)"
-      R"(" Start GPS time ", I2, ":", I2, ", nav ", I2, ":", I2)");
-  return layout;
-}
+const LineLayout kTimeLines = LineLayout::parse(
+    R"(" Start pc time  ", I2, ":", I2, ", stop ", I2, ":", I2, ", duration:", F7.2, " min", /,)"
+    R"(" Start GPS time ", I2, ":", I2, ", nav ", I2, ":", I2)");
 
-const LineLayout& countLines() {
-  static const LineLayout layout =
-      LineLayout::parse(R"(" Total records read:", I8, ", wanted type read:", I8, ", output:", I8, /,)"
-                        R"(" No of recs subadr 6,8,16,17,29: ", 5I8)");
-  return layout;
-}
+const LineLayout kCountLines =
+    LineLayout::parse(R"(" Total records read:", I8, ", wanted type read:", I8, ", output:", I8, /,)"
+                      R"(" No of recs subadr 6,8,16,17,29: ", 5I8)");
 
-const LineLayout& rateLine() {
-  static const LineLayout layout =
-      LineLayout::parse(R"(" Average logging rate:", F5.1, " Hz, max time break:", F8.2, " sec at ", F9.6)");
-  return layout;
-}
+const LineLayout kRateLine =
+    LineLayout::parse(R"(" Average logging rate:", F5.1, " Hz, max time break:", F8.2, " sec at ", F9.6)");
 
 }  // namespace
 
@@ -42,18 +30,18 @@ void writeSummary(const RunState& run, TextSink& console) {
   const RecordHeader& h = run.record;
   const double runDuration = run.clock.currentTime - s.startPcTime;
 
-  writeLayout(console, dateLines(), {std::int32_t{2000 + h.yearSince2000}, h.month, h.day});
-  writeLayout(console, timeLines(),
-              {s.startPcHour, s.startPcMinute, h.hour, h.minute, runDuration * 60.0, s.startGpsHour,
-               s.startGpsMinute, s.navStartHour, s.navStartMinute});
-  writeLayout(console, countLines(),
+  writeLayout(console, kDateLines, {std::int32_t{kYearBase + h.yearSince2000}, h.month, h.day});
+  writeLayout(console, kTimeLines,
+              {s.startPcHour, s.startPcMinute, h.hour, h.minute, runDuration * scale::kMinutesPerHour,
+               s.startGpsHour, s.startGpsMinute, s.navStartHour, s.navStartMinute});
+  writeLayout(console, kCountLines,
               {s.messageCount, s.navMessageCount, s.outputCount, s.countSub6, s.countSub8, s.countSub16,
                s.countSub17, s.countSub29});
   double rate = (static_cast<double>(s.navMessageCount) / runDuration) * scale::kHoursPerSecond;
   // 0/0 is the processor's default not-a-number, whose sign bit is set on the machines the
   // summary was first written on; keep "-NaN" on every platform.
   if (std::isnan(rate)) rate = std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0);
-  writeLayout(console, rateLine(), {rate, s.maxBreak * 3600.0, s.maxBreakTime});
+  writeLayout(console, kRateLine, {rate, s.maxBreak * scale::kSecondsPerHour, s.maxBreakTime});
 }
 
 }  // namespace vantrix

@@ -1,4 +1,4 @@
-// The seven-line run summary written when the record loop has ended.
+// The seven-line run summary written when the record loop has ended (docs/processing.md, "The end").
 #pragma once
 
 namespace vantrix {

@@ -9,34 +9,28 @@
 namespace vantrix {
 namespace {
 
-const LineLayout& consoleSampleLine() {
-  static const LineLayout layout = LineLayout::parse(
-      R"(" ", F9.6, F10.5, F11.5, F8.1, F6.1, F6.1, F7.1, " ", A3, " ", I1, I1, I1, I5, F9.1)");
-  return layout;
-}
+const LineLayout kConsoleSampleLine = LineLayout::parse(
+    R"(" ", F9.6, F10.5, F11.5, F8.1, F6.1, F6.1, F7.1, " ", A3, " ", I1, I1, I1, I5, F9.1)");
 
-const LineLayout& coordinatesLine() {
-  static const LineLayout layout =
-      LineLayout::parse(R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
-  return layout;
-}
+const LineLayout kCoordinatesLine =
+    LineLayout::parse(R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
 
 // Also the layout of the vertical test line, which carries six values and ends after the sixth.
-const LineLayout& velocityLine() {
-  static const LineLayout layout = LineLayout::parse(R"(" ", F10.7, 2F13.5, F11.5, 3F9.4, F8.2)");
-  return layout;
-}
+const LineLayout kVelocityLine = LineLayout::parse(R"(" ", F10.7, 2F13.5, F11.5, 3F9.4, F8.2)");
 
 constexpr std::string_view kColumnHeader1 = "   thr        lat        lon        h   pitch  roll";
 constexpr std::string_view kColumnHeader2 = "   hdg     FOM mode  egi2utc";
 
 constexpr double kTimeAdvanceGuard = 9.999999974752427e-07;  // hours: single-precision 1.0e-6
 constexpr double kGravity = 9.819999694824219;               // m/s^2: single-precision 9.82
+// The status word of a unit in navigation mode and nothing else; the first such sample gets the
+// column header.
+constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
 
 void writeConsoleSampleLine(const RunState& run, TextSink& console) {
   const NavSample& s = run.nav;
   const auto digits = fomDigits(s.fom);
-  writeLayout(console, consoleSampleLine(),
+  writeLayout(console, kConsoleSampleLine,
               {run.stage.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg, modeText(s.status), digits[0],
                digits[1], digits[2], s.mode, run.timeMark.egi2utc});
 }
@@ -61,17 +55,17 @@ void writeOutputStep(RunState& run, RunOutputs& out, double dt) {
   NavSample& s = run.nav;
   const RunParameters& p = run.params;
   if (st.thr > p.startTime)
-    writeLayout(out.coordinates, coordinatesLine(),
+    writeLayout(out.coordinates, kCoordinatesLine,
                 {st.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg, st.intHeight});
   if (p.velocityOutput) {
     if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
     if (st.thr > p.startTime)
-      writeLayout(*out.velocity, velocityLine(),
+      writeLayout(*out.velocity, kVelocityLine,
                   {st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2, s.acc3, s.ang9 - s.hdg});
     if (st.thr > p.startTime) {
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
       st.prevVel3 = s.vel3;
-      writeLayout(*out.verticalTest, velocityLine(),
+      writeLayout(*out.verticalTest, kVelocityLine,
                   {st.thr, s.h, st.intHeight, s.vel3, s.acc3 - kGravity, st.vel3Rate});
     }
   }
@@ -102,8 +96,10 @@ const char* modeText(std::int16_t status) {
 }
 
 std::array<std::int32_t, 3> fomDigits(std::int16_t fom) {
+  // The word's third, second and first hexadecimal digit from the right.
+  constexpr int kBase = 16;
   const int w = fom;
-  return {(w / 256) % 16, (w / 16) % 16, w % 16};
+  return {(w / (kBase * kBase)) % kBase, (w / kBase) % kBase, w % kBase};
 }
 
 bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
@@ -119,12 +115,12 @@ bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
   st.thr = clock.currentTime + clock.dayOffsetHours;
 
   // 2. Vertical channel, once two time marks are known.
-  if (run.timeMark.count >= 2) {
-    if (run.timeMark.count == 2) st.intHeight = s.h;
-    if (st.thr > 36) st.thr = st.thr - 24;
+  if (run.timeMark.count >= kTimeMarksForGpsStep) {
+    if (run.timeMark.count == kTimeMarksForGpsStep) st.intHeight = s.h;
+    if (st.thr > kLatestRunHour) st.thr = st.thr - scale::kHoursPerDay;
     double d = st.sampleGpsTime - st.prevSampleGpsTime;
-    if (d > 86400) d = d - 86400;
-    if (d < -86400) d = d + 86400;
+    if (d > scale::kSecondsPerDay) d = d - scale::kSecondsPerDay;
+    if (d < -scale::kSecondsPerDay) d = d + scale::kSecondsPerDay;
     if (st.thr < p.startTime || st.prevSampleGpsTime <= 0)
       st.intHeight = s.h;
     else
@@ -157,17 +153,17 @@ bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
 
   // 7. Column header, at the first sample in navigation mode alone.
   RunStatistics& stats = run.stats;
-  if (st.columnHeaderPending && s.status == 0x0080) {
+  if (st.columnHeaderPending && s.status == kNavigationOnlyStatus) {
     st.columnHeaderPending = false;
     writeList(out.console, {kColumnHeader1, kColumnHeader2});
     stats.navStartHour = truncateToInt(st.thr);
-    stats.navStartMinute = truncateToInt((st.thr - stats.navStartHour) * 60);
+    stats.navStartMinute = truncateToInt((st.thr - stats.navStartHour) * scale::kMinutesPerHour);
   }
 
   // 8. First sample.
   if (clock.firstSamplePending) {
     stats.startGpsHour = truncateToInt(st.thr);
-    stats.startGpsMinute = truncateToInt((st.thr - stats.startGpsHour) * 60);
+    stats.startGpsMinute = truncateToInt((st.thr - stats.startGpsHour) * scale::kMinutesPerHour);
     clock.firstSamplePending = false;
   }
 

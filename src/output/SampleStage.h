@@ -1,5 +1,5 @@
 // Placing a navigation sample on GPS time of day, integrating the height, thinning the samples to
-// the output interval and writing the sample lines.
+// the output interval and writing the sample lines (docs/processing.md, "The sample stage").
 #pragma once
 
 #include <array>

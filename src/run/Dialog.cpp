@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,11 @@
 
 namespace vantrix {
 namespace {
+
+// The values of the list: subaddress, output interval, start time, stop time, velocity flag.
+constexpr int kDialogValues = 5;
+// A repeat count r*v gives at most this many values; no more than kDialogValues are ever taken.
+constexpr long kMostRepeats = 1000;
 
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -23,7 +29,9 @@ std::optional<std::int8_t> parseSubaddress(std::string_view s) {
   if (s.empty()) return std::nullopt;
   long value = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || value < -128 || value > 127) return std::nullopt;
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() ||
+      value < std::numeric_limits<std::int8_t>::min() || value > std::numeric_limits<std::int8_t>::max())
+    return std::nullopt;
   return static_cast<std::int8_t>(value);
 }
 
@@ -133,7 +141,7 @@ class ListReader {
         if (!count.empty() && res.ec == std::errc() && res.ptr == count.data() + count.size() && r >= 1) {
           const std::string value = t.text.substr(star + 1);
           repeated_ = value.empty() ? Token{Kind::Null, {}} : Token{Kind::Value, value};
-          repeatLeft_ = r > 1000 ? 1000 : r - 1;  // five fields at most are ever taken
+          repeatLeft_ = r > kMostRepeats ? kMostRepeats : r - 1;
           return repeated_;
         }
       }
@@ -215,11 +223,11 @@ std::variant<RunSetup, DialogError> readDialog(const ByteSource& input) {
   setup.recordingName.resize(kRecordingNameLength, ' ');
   if (setup.fileName().empty()) return DialogError{"no recording name"};
 
-  static constexpr const char* kFieldNames[5] = {"the subaddress", "the output interval", "the start time",
-                                                 "the stop time", "the velocity flag"};
+  static constexpr const char* kFieldNames[kDialogValues] = {
+      "the subaddress", "the output interval", "the start time", "the stop time", "the velocity flag"};
   RunParameters& p = setup.parameters;
   ListReader list(in);
-  for (int field = 0; field < 5; ++field) {
+  for (int field = 0; field < kDialogValues; ++field) {
     const ListReader::Token t = list.next();
     if (t.kind == ListReader::Kind::Slash) break;
     if (t.kind == ListReader::Kind::End)

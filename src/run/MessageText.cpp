@@ -11,7 +11,7 @@ std::string quotedForMessage(std::string_view text) {
   // As many bytes as fit the width, an escaped byte taking the four characters it shows as.
   std::size_t shown = 0;
   for (std::size_t width = 0; shown < text.size(); ++shown) {
-    width += isControl(static_cast<unsigned char>(text[shown])) ? 4 : 1;
+    width += isControl(static_cast<unsigned char>(text[shown])) ? 4u : 1u;
     if (width > kMaxQuotedWidth) break;
   }
   // Back up to the first byte of a UTF-8 character cut at the limit (a character has at most

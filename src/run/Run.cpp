@@ -23,6 +23,11 @@ const char* const kCoordinatesFile = "vantrix.coo";
 const char* const kVelocityFile = "vantrix.vel";
 const char* const kVerticalTestFile = "test.vel";
 
+const LineLayout kBannerTitle = LineLayout::parse(R"(" --- VANTRIX ---")");
+// EGI: the embedded GPS/INS navigation unit whose bus traffic the recording holds.
+const LineLayout kBannerParameters =
+    LineLayout::parse(R"(" data output at:", F5.2, " sec, EGI file: ", A36)");
+
 void report(std::FILE* errors, const std::string& message) {
   std::fprintf(errors, "vantrix: %s\n", message.c_str());
   std::fflush(errors);
@@ -41,11 +46,9 @@ void flushConsoleBeforeFailure(TextSink& console, std::FILE* errors) {
 }  // namespace
 
 void writeBanner(TextSink& console, const RunSetup& setup) {
-  static const LineLayout title = LineLayout::parse(R"(" --- VANTRIX ---")");
-  static const LineLayout parameters =
-      LineLayout::parse(R"(" data output at:", F5.2, " sec, EGI file: ", A36)");
-  writeLayout(console, title, {});
-  writeLayout(console, parameters, {setup.parameters.outputInterval, std::string_view(setup.recordingName)});
+  writeLayout(console, kBannerTitle, {});
+  writeLayout(console, kBannerParameters,
+              {setup.parameters.outputInterval, std::string_view(setup.recordingName)});
 }
 
 void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out, ProgressLine* progress) {
@@ -53,7 +56,7 @@ void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out, Progres
   // redrawn, and too seldom to cost time.
   constexpr int kMessagesBetweenProgress = 256;
   int untilProgress = kMessagesBetweenProgress;
-  // The reader passes over the messages that are neither wanted nor time marks.
+  // The record stream passes over the messages that are neither wanted nor time marks.
   while (reader.nextMessageToDispatch(run, out.console)) {
     if (progress != nullptr && --untilProgress == 0) {
       untilProgress = kMessagesBetweenProgress;
@@ -64,11 +67,11 @@ void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out, Progres
     const std::int8_t sub = run.message.subaddress;
     const int words = run.message.payloadWords();
     SampleSource source = SampleSource::OtherWanted;
-    if (sub == 8) {
+    if (sub == kTimeMarkSubaddress) {
       if (!decodeTimeMark(reader, run, out.console, words)) break;
       continue;
     }
-    if (sub == 17 || sub == 29) {
+    if (sub == kNavigationSubaddress17 || sub == kNavigationSubaddress29) {
       if (!decodeNavigation(reader, run, words)) break;
       source = SampleSource::Navigation;
     }

@@ -1,4 +1,4 @@
-// The main flow: console dialog, banner, files, record loop, summary.
+// The main flow: console dialog, banner, files, record loop, summary (docs/processing.md).
 #pragma once
 
 #include <cstdio>

@@ -1,7 +1,9 @@
-// All state of one run, owned by the main flow and handed to each stage in a fixed order.
+// All state of one run, owned by the main flow (run/Run) and handed to each stage in a fixed
+// order: record stream, decoders, sample stage, summary (docs/processing.md). Data only, no I/O.
 #pragma once
 
 #include "busformat/RecordLayout.h"
+#include "busformat/Scales.h"
 #include "state/Headers.h"
 #include "state/NavSample.h"
 #include "state/RunClock.h"
@@ -13,20 +15,22 @@
 namespace vantrix {
 
 struct RunState {
-  RunParameters params;
-  RecordHeader record;
-  MessageHeader message;
-  RunClock clock;
-  RunStatistics stats;
-  NavSample nav;
-  PayloadBuffer navPayload{};
-  TimeMarkState timeMark;
-  PayloadBuffer timeMarkPayload{};
-  SampleStageState stage;
+  RunParameters params;        // written by the dialog before the loop; read by every stage
+  RecordHeader record;         // written by the record stream; read by it and the summary
+  MessageHeader message;       // written by the record stream; read by it and the record loop's dispatch
+  RunClock clock;              // record stream and sample stage (see RunClock)
+  RunStatistics stats;         // record stream, navigation decoder and sample stage; read by the summary
+  NavSample nav;               // written by the navigation decoder; read and averaged by the sample stage
+  PayloadBuffer navPayload{};  // written and read by the navigation decoder
+  TimeMarkState timeMark;      // written by the time-mark decoder; read by the sample stage
+  PayloadBuffer timeMarkPayload{};  // written and read by the time-mark decoder
+  SampleStageState stage;           // the sample stage's own
+
+  // An output step is due when more than the output interval less this margin has passed.
+  static constexpr double kStepMarginSeconds = 0.0010000000474974513;  // single-precision 0.001
 
   explicit RunState(const RunParameters& p) : params(p) {
-    // (outputInterval - the single-precision 0.001) in hours.
-    stage.stepThreshold = (p.outputInterval - 0.0010000000474974513) * 0.0002777777777777778;
+    stage.stepThreshold = (p.outputInterval - kStepMarginSeconds) * scale::kHoursPerSecond;
   }
 };
 

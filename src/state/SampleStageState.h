@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
+#include "state/RunClock.h"
+
 namespace vantrix {
 
+// Sums of the navigation samples since the last averaged output step.
 struct AverageSums {
   std::int64_t sumCount = 0;
   double sumThr = 0.0;
@@ -16,17 +19,20 @@ struct AverageSums {
   double sumAcc3 = 0.0;
 };
 
+// Written and read by the sample stage (output/SampleStage) only, except `stepThreshold`, which
+// RunState sets from the parameters before the loop.
 struct SampleStageState {
-  double navRollover = 0.0;  // s
-  double sampleGpsTime = 0.0;
-  double prevSampleGpsTime = 0.0;
-  double thr = 0.0;        // h: time of day plus 24 h per day since the run's first day
+  double navRollover = 0.0;        // s: roll-over sum of the navigation time tags
+  double sampleGpsTime = 0.0;      // s: the sample's GPS time of day
+  double prevSampleGpsTime = 0.0;  // s
+  // thr: the sample's time in hours, its time of day plus 24 h per day since the run's first day.
+  double thr = 0.0;
   double intHeight = 0.0;  // m: height integrated from the vertical velocity
   AverageSums sums;
-  double stepThreshold = 0.0;  // h, fixed once the parameters are read
-  double lastOutputTime = -9999.0;
-  double prevVel3 = 0.0;
-  double vel3Rate = 0.0;
+  double stepThreshold = 0.0;            // h: spacing of the output steps, less a small margin
+  double lastOutputTime = kNoOutputYet;  // h: thr of the last output step
+  double prevVel3 = 0.0;                 // m/s: vel3 of the last vertical-test line
+  double vel3Rate = 0.0;                 // m/s^2: change of vel3 per output interval
   bool columnHeaderPending = true;
 };
 

@@ -18,6 +18,7 @@ namespace vantrix {
 class TextSink {
  public:
   enum class LineEnd { Lf, CrLf };
+  static constexpr std::size_t kLongestLineEnd = 2;  // CR LF
 
   // Standard output, lines ended by the platform's line break. On a terminal each line is handed
   // over as soon as it is finished, so that the user sees it then; elsewhere in large blocks.
@@ -37,7 +38,7 @@ class TextSink {
   // Room for a line of up to `maxLength` characters; the caller composes it there and hands it
   // over with finishLine. The pointer stays valid until the next call on this sink.
   char* beginLine(std::size_t maxLength) {
-    if (buffer_.size() - used_ < maxLength + 2) makeRoom(maxLength + 2);
+    if (buffer_.size() - used_ < maxLength + kLongestLineEnd) makeRoom(maxLength + kLongestLineEnd);
     return buffer_.data() + used_;
   }
   void finishLine(std::size_t length) {

@@ -227,7 +227,7 @@ TEST(DispatchInBlock, StateOfTheLastRecordPassedOverWhenTheRecordingEnds) {
   // Past the start of the run, records passed over in place are followed by the end of the
   // recording: inside the next record header, inside a skipped payload, or right after it. The
   // summary then reads the last record's header, PC time and counts.
-  for (const std::size_t cut : {0, 1, 2, 13, 40}) {
+  for (const std::size_t cut : {0u, 1u, 2u, 13u, 40u}) {
     SCOPED_TRACE(cut);
     RecordingBuilder rec;
     PcStamp t;

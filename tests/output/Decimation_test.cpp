@@ -56,7 +56,7 @@ TEST(Decimation, ZeroOrNegativeIntervalStepsAtEveryGuardedSampleWithoutSums) {
     // thr F10.7, h F13.5, intHeight F13.5 (0: fewer than two time marks), vel3 F11.5,
     // acc3 - 9.82 F9.4, vel3Rate F9.4; the line ends after the sixth field.
     EXPECT_EQ(test[0], std::string(" 10.0001000     50.25000      0.00000    1.00000  -9.8200") + c.rates[0]);
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(test[i].size(), 66u);
       EXPECT_EQ(test[i].substr(57), c.rates[i]) << i;
     }

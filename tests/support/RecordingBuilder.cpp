@@ -82,7 +82,10 @@ RecordingBuilder& RecordingBuilder::message(const PcStamp& t, std::uint8_t subad
                                             const std::vector<std::uint16_t>& payload, int wordCount,
                                             bool transmit) {
   recordHeader(t);
-  messageHeader(subaddress, static_cast<std::uint8_t>(wordCount < 0 ? payload.size() : wordCount), transmit);
+  messageHeader(
+      subaddress,
+      static_cast<std::uint8_t>(wordCount < 0 ? payload.size() : static_cast<std::size_t>(wordCount)),
+      transmit);
   for (std::uint16_t w : payload) bigEndian(w);
   return *this;
 }

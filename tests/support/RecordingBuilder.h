@@ -32,10 +32,13 @@ std::vector<std::uint16_t> timeMarkWords(std::uint16_t tag, std::int32_t gpsTime
 
 class RecordingBuilder {
  public:
+  static std::uint8_t lowByte(std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+  static std::uint8_t highByte(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
+
   // Appends one word as stored: b1 then b2.
   RecordingBuilder& bytes(std::uint8_t b1, std::uint8_t b2);
-  RecordingBuilder& littleEndian(std::uint16_t v) { return bytes(v & 0xFF, v >> 8); }
-  RecordingBuilder& bigEndian(std::uint16_t v) { return bytes(v >> 8, v & 0xFF); }
+  RecordingBuilder& littleEndian(std::uint16_t v) { return bytes(lowByte(v), highByte(v)); }
+  RecordingBuilder& bigEndian(std::uint16_t v) { return bytes(highByte(v), lowByte(v)); }
   RecordingBuilder& zeros(std::size_t words);
 
   // A 12-word record header.

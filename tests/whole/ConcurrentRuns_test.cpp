@@ -93,7 +93,8 @@ TEST(ConcurrentRuns, SecondRunStopsWithoutChangingTheFirstRunsFiles) {
 
   std::string firstOut;
   char buffer[65536];
-  for (ssize_t n; (n = read(console[0], buffer, sizeof buffer)) > 0;) firstOut.append(buffer, n);
+  for (ssize_t n; (n = read(console[0], buffer, sizeof buffer)) > 0;)
+    firstOut.append(buffer, static_cast<std::size_t>(n));
   close(console[0]);
   int status = 0;
   ASSERT_EQ(waitpid(first, &status, 0), first);

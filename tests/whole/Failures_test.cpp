@@ -157,7 +157,7 @@ TEST(Failures, OutputFileBeyondTheFileSizeLimit) {
       EXPECT_EQ(r.out.substr(0, kBanner.size()), kBanner);
       EXPECT_FALSE(hasSummary(r.out)) << r.out;
       const std::size_t kept = dir.read("vantrix.coo").size();
-      EXPECT_EQ(kept, c.limitBlocks * 512u / 84u * 84u);
+      EXPECT_EQ(kept, static_cast<std::size_t>(c.limitBlocks) * 512u / 84u * 84u);
     }
   }
 }

@@ -3,6 +3,7 @@
 // beyond the stop time (its line still written); the records behind it are never read.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "support/FlightLines.h"
@@ -28,7 +29,8 @@ RecordingBuilder startStopRecording() {
   RecordingBuilder rec;
   const PcStamp t;
   for (std::int32_t second : {35999, 36000}) rec.message(t, 8, timeMarkWords(0, second * 16384));
-  for (std::uint16_t tag : {0, 3125, 6250, 9375, 15625, 20000, 21875, 25000}) {
+  for (std::uint16_t tag :
+       std::initializer_list<std::uint16_t>{0, 3125, 6250, 9375, 15625, 20000, 21875, 25000}) {
     NavWords nav;
     nav.tag = tag;
     nav.h = 100;

@@ -51,8 +51,8 @@ TEST_P(FuzzRegression, SavedInputsPassEveryCheck) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegression,
                          ::testing::Values(Target{"whole-run", wholeRun}, Target{"dialog", dialog},
                                            Target{"field-format", fieldFormat}),
-                         [](const ::testing::TestParamInfo<Target>& info) {
-                           std::string name = info.param.folder;
+                         [](const ::testing::TestParamInfo<Target>& test) {
+                           std::string name = test.param.folder;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });

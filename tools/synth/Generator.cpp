@@ -43,7 +43,8 @@ double recordBytesPerSecond(const Options& o) {
   double bps = (kHeaderWords + kTimeMarkWords) * 2.0;
   bps += (o.nav17Rate + o.nav29Rate) * (kHeaderWords + kNavWords) * 2.0;
   if (o.otherTraffic) {
-    for (const auto& t : kOtherTraffic) bps += t.rate * (kHeaderWords + t.wordCount) * 2.0;
+    for (const auto& t : kOtherTraffic)
+      bps += t.rate * (static_cast<double>(kHeaderWords) + t.wordCount) * 2.0;
   }
   return bps;
 }
@@ -250,7 +251,7 @@ GenerationSummary Generator::run(ByteSink& sink) const {
     h.stamp = pcStampAt(date, stampMs - stampDay * kMillisecondsPerDay);
     h.sequence = static_cast<std::uint32_t>(record);
     h.commandWord = static_cast<std::uint16_t>((kUnitTerminal << 11) | (stream.transmit ? 1 << 10 : 0) |
-                                               (stream.subaddress << 5) | (count & 31));
+                                               (stream.subaddress << 5) | static_cast<int>(count & 31));
     h.transmit = stream.transmit;
     h.subaddress = stream.subaddress;
     h.wordCount = static_cast<std::uint8_t>(count);
