@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "support/RecordingBuilder.h"
@@ -108,29 +107,41 @@ void writeRecording(const ScratchDir& dir, std::uintmax_t size) {
   fs::resize_file(dir.file("rec.bin"), size);
 }
 
-const std::regex kProgressLine(R"(\r +[0-9]+\.[0-9]% of the recording, [^\r\n]*)");
-const std::regex kErased(R"(\r {40,}\r)");
+const std::string kProgressText = "% of the recording, ";
+
+// Where the erasing of a line of at least 40 characters begins in `text` (a CR, blanks, a CR), or
+// npos.
+std::size_t findErased(const std::string& text) {
+  const std::string start = "\r" + std::string(40, ' ');
+  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+    const std::size_t end = text.find_first_not_of(' ', at + 1);
+    if (end != std::string::npos && text[end] == '\r') return at;
+  }
+  return std::string::npos;
+}
 
 TEST(Terminal, ProgressLineOfALongRunIsDrawnAndErased) {
   ScratchDir dir;
   writeRecording(dir, std::uintmax_t{300} << 20);
   const TerminalRun run = runOnTerminal(dir, "rec.bin\n17 1.0 0 24 F\n", false);
   ASSERT_EQ(run.exitStatus, 0) << run.screen;
-  std::smatch first;
-  ASSERT_TRUE(std::regex_search(run.screen, first, kProgressLine)) << run.screen;
-  EXPECT_LT(first.length(0), 120);
+  const std::size_t first = run.screen.find(kProgressText);
+  ASSERT_NE(first, std::string::npos) << run.screen;
+  // Each drawing begins at the start of the terminal's line and fits in it.
+  const std::size_t begin = run.screen.rfind('\r', first);
+  const std::size_t end = run.screen.find_first_of("\r\n", first);
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_LT(end - begin, 120u) << run.screen.substr(begin, end - begin);
+  EXPECT_EQ(run.screen.substr(begin + 1, first - begin - 1).find_first_not_of(" 0123456789."),
+            std::string::npos);
   // After the last drawing the line is erased, and the summary follows.
-  std::size_t lastDrawn = 0;
-  for (auto it = std::sregex_iterator(run.screen.begin(), run.screen.end(), kProgressLine);
-       it != std::sregex_iterator(); ++it)
-    lastDrawn = static_cast<std::size_t>(it->position(0) + it->length(0));
-  const std::string after = run.screen.substr(lastDrawn);
-  std::smatch erased;
-  ASSERT_TRUE(std::regex_search(after, erased, kErased)) << after;
-  const auto summary = after.find(" Total records read:");
+  const std::string after = run.screen.substr(run.screen.rfind(kProgressText));
+  const std::size_t erased = findErased(after);
+  const std::size_t summary = after.find(" Total records read:");
+  ASSERT_NE(erased, std::string::npos) << after;
   ASSERT_NE(summary, std::string::npos) << after;
-  EXPECT_LT(static_cast<std::size_t>(erased.position(0)), summary);
-  EXPECT_EQ(after.find("% of the recording"), std::string::npos);
+  EXPECT_LT(erased, summary);
 }
 
 // Standard error in a file, or a recording of 256 MiB or less: no progress line anywhere.
