@@ -187,8 +187,10 @@ std::string joinedAfterName(std::string_view text) {
   std::string joined(text.substr(0, nameEnd + 1));
   for (std::size_t i = nameEnd + 1; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) continue;
-    joined += c == '\n' ? ' ' : c;
+    // A CR before an LF goes with it; one at the very end is a line end of its own (dropping it
+    // would make the CR before it the last).
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    joined += c == '\n' || (c == '\r' && i + 1 == text.size()) ? ' ' : c;
   }
   return joined;
 }
