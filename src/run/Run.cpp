@@ -43,6 +43,22 @@ void flushConsoleBeforeFailure(TextSink& console, std::FILE* errors) {
   }
 }
 
+using OutputFiles = std::array<std::optional<OutputFile>*, 3>;
+
+// After `failure`, every other output file still gets the lines made for it and is cut after
+// them, so that none holds this run's lines followed by an earlier run's; the failed one is cut
+// after the last whole line that reached it. Further failures are reported too.
+void closeAfterFailure(const OutputFiles& files, const OutputFailure& failure, std::FILE* errors) {
+  for (std::optional<OutputFile>* file : files) {
+    if (!*file) continue;
+    try {
+      (*file)->close();
+    } catch (const OutputFailure& another) {
+      if (another.file() != failure.file()) report(errors, another.what());
+    }
+  }
+}
+
 }  // namespace
 
 void writeBanner(TextSink& console, const RunSetup& setup) {
@@ -91,7 +107,7 @@ int runProgram(const ByteSource& input, TextSink& console, std::FILE* errors) {
   const RunParameters& params = setup.parameters;
 
   std::optional<OutputFile> coordinates, velocity, verticalTest;
-  const std::array<std::optional<OutputFile>*, 3> outputFiles = {&coordinates, &velocity, &verticalTest};
+  const OutputFiles outputFiles = {&coordinates, &velocity, &verticalTest};
   std::optional<ProgressLine> progress;
   // The console clears the progress line off the terminal before it writes there.
   struct ProgressOnConsole {
@@ -154,17 +170,7 @@ int runProgram(const ByteSource& input, TextSink& console, std::FILE* errors) {
     // The lines written before a file failed still reach standard output; no summary follows.
     if (failure.file() != console.name()) flushConsoleBeforeFailure(console, errors);
     report(errors, failure.what());
-    // Every other output file still gets the lines made for it and is cut after them, so that
-    // none holds this run's lines followed by an earlier run's; the failed one is cut after the
-    // last whole line that reached it.
-    for (std::optional<OutputFile>* file : outputFiles) {
-      if (!*file) continue;
-      try {
-        (*file)->close();
-      } catch (const OutputFailure& another) {
-        if (another.file() != failure.file()) report(errors, another.what());
-      }
-    }
+    closeAfterFailure(outputFiles, failure, errors);
     return kExitFailure;
   }
   return kExitSuccess;
