@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+bash tools/setup.sh build
 cmake --preset release >/dev/null
 cmake --build --preset release --target vantrix vantrix-synth >/dev/null
 mkdir -p scratch/example

@@ -45,7 +45,9 @@ class LineLayout {
   // Parses the notation, items separated by commas, for example
   //   " hdr date: ", I4, 2I3, " firstday", I3
   // A repeat count before a field becomes that many items. Throws std::invalid_argument on a
-  // malformed layout (layouts are fixed in the program, so that is a programming error).
+  // malformed layout (layouts are fixed in the program, so that is a programming error). The
+  // program's layouts are namespace-scope constants, parsed when it starts: a malformed one stops
+  // every run, and every test, before anything is read.
   [[nodiscard]] static LineLayout parse(std::string_view notation);
 
   std::span<const Item> items() const { return items_; }
