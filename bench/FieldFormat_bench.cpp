@@ -1,6 +1,7 @@
 // Fixed-point fields as the output files write them, three ways: formatFixed, std::to_chars
 // (fixed, same decimals) right-aligned into the field, and snprintf("%*.*f"). Then the whole
-// coordinates line through writeLayout into a sink.
+// coordinates line into a sink, through writeLayout and through writeCompiledLayout (as the
+// program writes it).
 //
 // Values look like a real run's: times of day around 10 h, latitudes, longitudes, heights up to
 // 12000 m, velocities of a few hundred m/s. Run with --benchmark_repetitions=5 and compare the
@@ -14,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "output/SampleLineLayouts.h"
+#include "text/CompiledLayout.h"
 #include "text/FieldFormat.h"
 #include "text/LineLayout.h"
 #include "text/TextSink.h"
@@ -124,15 +127,24 @@ const vantrix::LineLayout& coordinatesLine() {
   return layout;
 }
 
+enum class Route { Interpreted, Compiled };
+
+template <Route route>
 void writeCoordinates(vantrix::TextSink& sink, const CoordinateSamples& s, std::size_t i) {
   const std::size_t k = i & (kValues - 1);
   const std::size_t j = (i + 1) & (kValues - 1);
-  vantrix::writeLayout(
-      sink, coordinatesLine(),
-      {s.thr[k], s.lat[k], s.lon[k], s.h[k], s.angle[k] / 4.0, s.angle[j] / 2.0, s.angle[k] + 180.0, s.h[j]});
+  if constexpr (route == Route::Interpreted)
+    vantrix::writeLayout(sink, coordinatesLine(),
+                         {s.thr[k], s.lat[k], s.lon[k], s.h[k], s.angle[k] / 4.0, s.angle[j] / 2.0,
+                          s.angle[k] + 180.0, s.h[j]});
+  else
+    vantrix::writeCompiledLayout<vantrix::kCoordinatesLine>(sink, s.thr[k], s.lat[k], s.lon[k], s.h[k],
+                                                            s.angle[k] / 4.0, s.angle[j] / 2.0,
+                                                            s.angle[k] + 180.0, s.h[j]);
 }
 
 // Into a file sink on /dev/null: formatting plus the sink's buffered writes.
+template <Route route>
 void coordinatesLineToFile(benchmark::State& state) {
   const CoordinateSamples samples;
   std::FILE* devNull = std::fopen("/dev/null", "wb");
@@ -143,29 +155,32 @@ void coordinatesLineToFile(benchmark::State& state) {
   {
     vantrix::TextSink sink = vantrix::TextSink::file(devNull, "/dev/null");
     std::size_t i = 0;
-    for (auto _ : state) writeCoordinates(sink, samples, i++);
+    for (auto _ : state) writeCoordinates<route>(sink, samples, i++);
     sink.flush();
     state.SetBytesProcessed(static_cast<std::int64_t>(sink.bytesWritten()));
   }
   std::fclose(devNull);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(coordinatesLineToFile);
+BENCHMARK(coordinatesLineToFile<Route::Interpreted>);
+BENCHMARK(coordinatesLineToFile<Route::Compiled>);
 
 // Into a memory sink, which keeps all its text: a fresh one every 4096 lines keeps that bounded
 // (the cost of renewing it is spread over those lines and included).
+template <Route route>
 void coordinatesLineToMemory(benchmark::State& state) {
   const CoordinateSamples samples;
   vantrix::TextSink sink = vantrix::TextSink::memory(vantrix::TextSink::LineEnd::CrLf);
   std::size_t i = 0;
   for (auto _ : state) {
-    writeCoordinates(sink, samples, i++);
+    writeCoordinates<route>(sink, samples, i++);
     if ((i & (kValues - 1)) == 0) sink = vantrix::TextSink::memory(vantrix::TextSink::LineEnd::CrLf);
   }
   benchmark::DoNotOptimize(sink.text());
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(coordinatesLineToMemory);
+BENCHMARK(coordinatesLineToMemory<Route::Interpreted>);
+BENCHMARK(coordinatesLineToMemory<Route::Compiled>);
 
 }  // namespace
 

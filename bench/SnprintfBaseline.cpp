@@ -115,11 +115,11 @@ void writeOutputStep(RunState& run, Files& files) {
     f.begin();
     f.fixed(10, 7, st.thr);
     f.fixed(12, 7, s.lat());
-    f.fixed(13, 7, s.lon);
+    f.fixed(13, 7, s.lon());
     f.fixed(9, 1, s.h);
-    f.fixed(8, 3, s.pitch);
-    f.fixed(8, 3, s.roll);
-    f.fixed(9, 3, s.hdg);
+    f.fixed(8, 3, s.pitch());
+    f.fixed(8, 3, s.roll());
+    f.fixed(9, 3, s.hdg());
     f.blank();
     f.fixed(11, 2, st.intHeight);
     f.end();
@@ -147,7 +147,7 @@ void writeOutputStep(RunState& run, Files& files) {
       f.fixed(9, 4, s.acc1);
       f.fixed(9, 4, s.acc2);
       f.fixed(9, 4, s.acc3);
-      f.fixed(8, 2, s.ang9 - s.hdg);
+      f.fixed(8, 2, s.ang9() - s.hdg());
       f.end();
 
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;

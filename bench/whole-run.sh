@@ -4,15 +4,19 @@
 #
 #   1  pass-through: vantrix (subaddress 17, 1 s interval, velocities) on a 1 GiB recording
 #      against `cat recording > /dev/null`                                  target: <= 1.5
-#   2  output-heavy: the same with interval 0, against bench/snprintf_baseline writing the same
-#      lines with snprintf                                                  target: >= 4
+#   2  output-heavy: the same with interval 0 (every sample into all three files), against the
+#      copy-only baseline: `cat` of the recording plus writing the same three byte counts into the
+#      existing files with `dd ... conv=notrunc` and cutting them, as vantrix writes into the
+#      existing files                                                       target: <= 4
+#   2' the same run against bench/snprintf_baseline writing the same lines with snprintf
 #   4  memory: peak resident size at 256 MiB, 1 GiB and 4 GiB              target: < 64 MiB, flat
 #   5  scaling: time per message at 4 GiB against that at 256 MiB (a line a minute, see below)
 #                                                                            target: within 10 %
 #   6  resynchronisation: speed on a recording that is mostly a 1 GiB stretch of zeros, against
 #      the pass-through speed of figure 1                                    target: >= 0.5
-#   and: the optimised build writes the same bytes (console and three files) as an unoptimised
-#   (-O0) build of the same sources, and the baseline the same file lines as vantrix.
+#   and: the optimised build writes the same bytes (standard output, standard error, exit status
+#   and the three files) as an unoptimised (-O0) build of the same sources, and the snprintf
+#   baseline the same file lines as vantrix.
 #
 # (Figure 3, the field formatter, is a Google Benchmark: build/bench-release/bench/format_bench.)
 #
@@ -22,7 +26,9 @@
 # order. Printed: the median of the per-round ratios, their range, and the median times.
 #
 # With --reference BIN (a vantrix binary of an earlier version), figures 1 and 2 also time it
-# against the current one, and the same-bytes check compares its output too.
+# against the current one, and the same-bytes check compares its output too. The same-bytes
+# check runs on the 256 MiB and 1 GiB recordings at interval 0, the 1 GiB one at 1 s, the damaged
+# recording (three dialogs), the zeros recording and the example flight of examples/.
 #
 # Usage: bench/whole-run.sh [--rounds N] [--no-4gib] [--keep] [--scratch DIR] [--reference BIN]
 # Needs: cmake, ninja, a C++20 compiler, GNU time (/usr/bin/time) for figure 4, about 8 GiB of
@@ -104,6 +110,7 @@ tail -c 1048576 "$scratch/r1g.bus" >>"$scratch/hole.bus"
   --over32-count 2003 --big-count 5003 --gps-outage 3000:40 --nav-dropout 5000:10 \
   --midnight-at 15000 --start-date 2024-05-31 --truncate-last --odd-length \
   -o "$scratch/faults.bus" 2>/dev/null
+"$synth" --duration 240 --seed 1 -o "$scratch/flight.bus" >/dev/null 2>&1  # the example flight (examples/)
 for f in "$scratch"/*.bus; do note "$(basename "$f"): $(stat -c %s "$f") bytes"; cat "$f" >/dev/null; done
 
 work=$scratch/work
@@ -176,10 +183,35 @@ if [ -n "$reference" ]; then
 fi
 
 # ---- figure 2 ----------------------------------------------------------------------------------------
-say "== figure 2: output-heavy, 1 GiB, interval 0 (target: baseline/vantrix >= 4)"
-pairs2=$(sideBySide "runVantrix heavy" "runBaseline heavy")
-reportPairs "figure 2" vantrix snprintf_baseline "$pairs2" b/a
-note "lines per file: $(($(wc -l <"$work/vantrix.coo")))"
+say "== figure 2: output-heavy, 1 GiB, interval 0 (target: vantrix/copy-only <= 4)"
+# The byte counts of the three files, from one run; then the files stay in place, and both sides
+# write into them from their start and cut them after the last byte, as a run does.
+runVantrix heavy
+heavyBytes=()
+for f in vantrix.coo vantrix.vel test.vel; do heavyBytes+=("$(stat -c %s "$work/$f")"); done
+note "lines per file: $(($(wc -l <"$work/vantrix.coo"))); bytes: ${heavyBytes[*]}"
+secondsInPlace() {
+  local t0=$EPOCHREALTIME
+  "$@"
+  local t1=$EPOCHREALTIME
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
+}
+runCopyOnly() {
+  cat "$scratch/r1g.bus" >/dev/null
+  local i=0 f
+  for f in vantrix.coo vantrix.vel test.vel; do
+    dd if=/dev/zero of="$work/$f" bs=1M count="${heavyBytes[$i]}" iflag=count_bytes conv=notrunc status=none
+    truncate -s "${heavyBytes[$i]}" "$work/$f"
+    i=$((i + 1))
+  done
+}
+pairs2=$(for ((i = 1; i <= rounds; i++)); do
+  if ((i % 2)); then ta=$(secondsInPlace runVantrix heavy); tb=$(secondsInPlace runCopyOnly)
+  else tb=$(secondsInPlace runCopyOnly); ta=$(secondsInPlace runVantrix heavy); fi
+  echo "$ta $tb"
+done)
+reportPairs "figure 2" vantrix copy-only "$pairs2" a/b
+reportPairs "figure 2' (snprintf)" vantrix snprintf_baseline "$(sideBySide "runVantrix heavy" "runBaseline heavy")" b/a
 if [ -n "$reference" ]; then
   reportPairs "figure 2, reference" vantrix reference "$(sideBySide "runVantrix heavy" "runReference heavy")" b/a
 fi
@@ -231,31 +263,38 @@ note "cat of the zeros recording: median $catHole s"
 # ---- same bytes ----------------------------------------------------------------------------------------
 say "== same bytes: optimised build against the plain -O0 build${reference:+ and the reference}"
 same=1
-checkRun() {  # recording, dialog values
-  local name=$1 values=$2 d others=plain
+checkRun() {  # recording (in $scratch), dialog values; or "example" for the example flight
+  local name=$1 values=${2:-} d others=plain
   [ -n "$reference" ] && others="plain reference"
   for d in opt $others; do
     rm -rf "$scratch/check.$d"; mkdir -p "$scratch/check.$d"
     local bin=$vantrix; [ "$d" = plain ] && bin=$plainVantrix; [ "$d" = reference ] && bin=$reference
-    (cd "$scratch/check.$d" && printf '%s\n%s\n' "$scratch/$name" "$values" | "$bin" >stdout 2>stderr)
+    if [ "$name" = example ]; then  # its dialog names the recording relative to the directory
+      ln -s "$scratch/flight.bus" "$scratch/check.$d/flight.bus"
+      (cd "$scratch/check.$d" && "$bin" <"$root/examples/example.dialog" >stdout 2>stderr; echo $? >status)
+    else
+      (cd "$scratch/check.$d" && printf '%s\n%s\n' "$scratch/$name" "$values" | "$bin" >stdout 2>stderr; echo $? >status)
+    fi
   done
   local f result
   for d in $others; do
     result=same
-    for f in stdout stderr vantrix.coo vantrix.vel test.vel; do
+    for f in stdout stderr status vantrix.coo vantrix.vel test.vel; do
       if [ -e "$scratch/check.opt/$f" ] || [ -e "$scratch/check.$d/$f" ]; then
         cmp -s "$scratch/check.opt/$f" "$scratch/check.$d/$f" || { result="DIFFERENT ($f)"; same=0; }
       fi
     done
-    note "$name, '$values', against $d: $result ($(wc -l <"$scratch/check.opt/vantrix.coo") coordinate lines)"
+    note "$name${values:+, '$values'}, against $d: $result (exit status $(cat "$scratch/check.opt/status"), $(wc -l <"$scratch/check.opt/vantrix.coo") coordinate lines)"
   done
 }
 checkRun r256m.bus "17, 0, 0, 999, T"
+checkRun r1g.bus "17, 0, 0, 999, T"
 checkRun r1g.bus "17, 1.0, 0, 999, T"
 checkRun faults.bus "17, 0, 0, 999, T"
 checkRun faults.bus "29, 0.5, 10, 30, T"
 checkRun faults.bus "16, 1.0, 0, 999, F"
 checkRun hole.bus "17, 1.0, 0, 999, T"
+checkRun example
 # The baseline's lines of figure 2 against vantrix's, on the same input.
 rm -f "$work"/vantrix.coo "$work"/vantrix.vel "$work"/test.vel
 runBaseline heavy

@@ -1,5 +1,7 @@
 #include "decode/Navigation.h"
 
+#include <cstring>
+
 #include "busformat/Scales.h"
 #include "decode/PayloadRead.h"
 #include "state/RunState.h"
@@ -8,23 +10,16 @@ namespace vantrix {
 
 void decodeNavSample(RunState& run) {
   NavSample& s = run.nav;
-  // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h.
-  auto word = [&](int n) { return run.navPayload[static_cast<std::size_t>(n - 1)]; };
+  // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h. Only the fields that
+  // every sample uses; NavSample's accessors decode the others from the kept words.
+  auto word = [&s](int n) { return s.words[static_cast<std::size_t>(n - 1)]; };
 
-  s.sineOfLatitude = long32(word(21), word(22)) * scale::kSineOfLatitudeStep;
-  s.lon = long32(word(23), word(24)) * scale::kLongitudeStep;
   s.h = iswap(word(25)) * scale::kHeightStep;
-  s.roll = iswap(word(10)) * scale::kAngleStep;
-  s.pitch = iswap(word(11)) * scale::kAngleStep;
-  s.hdg = iswap(word(12)) * scale::kAngleStep;
   s.prevTag = s.tag;
   s.tag = iswap256(word(2)) * scale::kTimeTagStep;
   s.vel3 = long32(word(7), word(8)) * scale::kVelocityStep;
   s.status = iswap(word(29));
-  s.mode = iswap(word(1));
-  s.fom = iswap(word(26));
   if (run.params.velocityOutput) {
-    s.ang9 = iswap(word(9)) * scale::kAngleStep;
     s.vel1 = long32(word(3), word(4)) * scale::kVelocityStep;
     s.vel2 = long32(word(5), word(6)) * scale::kVelocityStep;
     s.acc1 = iswap(word(14)) * scale::kAccelerationStep;
@@ -36,7 +31,18 @@ void decodeNavSample(RunState& run) {
 bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords) {
   // Counted before the payload is read: a message cut short by the end is still counted.
   ++run.stats.navMessageCount;
-  if (!readPayload(reader, run.navPayload, payloadWords)) return false;
+  PayloadBuffer& kept = run.nav.words;
+  const StoredWord* whole =
+      payloadWords == kPayloadBufferWords ? reader.nextWordsInBlock(payloadWords) : nullptr;
+  if (whole != nullptr) {  // the usual message: all its words at hand, in one copy
+    std::memcpy(kept.data(), whole, sizeof kept);
+  } else {
+    // Into a copy: a message cut short by the end of the recording leaves the kept words, and so
+    // every field of the sample, as the message before left them.
+    PayloadBuffer merged = kept;
+    if (!readPayload(reader, merged, payloadWords)) return false;
+    kept = merged;
+  }
   decodeNavSample(run);
   return true;
 }

@@ -7,12 +7,12 @@ namespace vantrix {
 class BusLogReader;
 struct RunState;
 
-// Counts the message, reads its `payloadWords` words into the navigation payload buffer (words
-// beyond the 32nd are read and dropped) and decodes the NavSample from the buffer. False when
-// the recording ended inside the payload; the NavSample then keeps its previous values.
+// Counts the message, reads its `payloadWords` words into the NavSample's payload words (words
+// beyond the 32nd are read and dropped) and decodes the fields every sample uses. False when the
+// recording ended inside the payload; the NavSample, words included, then stays as it was.
 [[nodiscard]] bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords);
 
-// Payload words into the NavSample, from the buffer as it stands.
+// The NavSample's eagerly decoded fields from its payload words as they stand.
 void decodeNavSample(RunState& run);
 
 }  // namespace vantrix

@@ -3,20 +3,12 @@
 #include "busformat/Scales.h"
 #include "busformat/Truncate.h"
 #include "output/RunOutputs.h"
+#include "output/SampleLineLayouts.h"
 #include "state/RunState.h"
 #include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
-
-const LineLayout kConsoleSampleLine = LineLayout::parse(
-    R"(" ", F9.6, F10.5, F11.5, F8.1, F6.1, F6.1, F7.1, " ", A3, " ", I1, I1, I1, I5, F9.1)");
-
-const LineLayout kCoordinatesLine =
-    LineLayout::parse(R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
-
-// Also the layout of the vertical test line, which carries six values and ends after the sixth.
-const LineLayout kVelocityLine = LineLayout::parse(R"(" ", F10.7, 2F13.5, F11.5, 3F9.4, F8.2)");
 
 constexpr std::string_view kColumnHeader1 = "   thr        lat        lon        h   pitch  roll";
 constexpr std::string_view kColumnHeader2 = "   hdg     FOM mode  egi2utc";
@@ -29,10 +21,10 @@ constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
 
 void writeConsoleSampleLine(const RunState& run, TextSink& console) {
   const NavSample& s = run.nav;
-  const auto digits = fomDigits(s.fom);
-  writeLayout(console, kConsoleSampleLine,
-              {run.stage.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg, modeText(s.status), digits[0],
-               digits[1], digits[2], s.mode, run.timeMark.egi2utc});
+  const auto digits = fomDigits(s.fom());
+  writeCompiledLayout<kConsoleSampleLine>(console, run.stage.thr, s.lat(), s.lon(), s.h, s.pitch(), s.roll(),
+                                          s.hdg(), modeText(s.status), digits[0], digits[1], digits[2],
+                                          s.mode(), run.timeMark.egi2utc);
 }
 
 // Averages replace the time, velocity and acceleration values of an averaged output step.
@@ -55,18 +47,18 @@ void writeOutputStep(RunState& run, RunOutputs& out, double dt) {
   NavSample& s = run.nav;
   const RunParameters& p = run.params;
   if (st.thr > p.startTime)
-    writeLayout(out.coordinates, kCoordinatesLine,
-                {st.thr, s.lat(), s.lon, s.h, s.pitch, s.roll, s.hdg, st.intHeight});
+    writeCompiledLayout<kCoordinatesLine>(out.coordinates, st.thr, s.lat(), s.lon(), s.h, s.pitch(), s.roll(),
+                                          s.hdg(), st.intHeight);
   if (p.velocityOutput) {
     if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
     if (st.thr > p.startTime)
-      writeLayout(*out.velocity, kVelocityLine,
-                  {st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2, s.acc3, s.ang9 - s.hdg});
+      writeCompiledLayout<kVelocityLine>(*out.velocity, st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2,
+                                         s.acc3, s.ang9() - s.hdg());
     if (st.thr > p.startTime) {
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
       st.prevVel3 = s.vel3;
-      writeLayout(*out.verticalTest, kVelocityLine,
-                  {st.thr, s.h, st.intHeight, s.vel3, s.acc3 - kGravity, st.vel3Rate});
+      writeCompiledLayout<kVelocityLine>(*out.verticalTest, st.thr, s.h, st.intHeight, s.vel3,
+                                         s.acc3 - kGravity, st.vel3Rate);
     }
   }
   RunStatistics& stats = run.stats;

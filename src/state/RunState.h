@@ -15,14 +15,14 @@
 namespace vantrix {
 
 struct RunState {
-  RunParameters params;        // written by the dialog before the loop; read by every stage
-  RecordHeader record;         // written by the record stream; read by it and the summary
-  MessageHeader message;       // written by the record stream; read by it and the record loop's dispatch
-  RunClock clock;              // record stream and sample stage (see RunClock)
-  RunStatistics stats;         // record stream, navigation decoder and sample stage; read by the summary
-  NavSample nav;               // written by the navigation decoder; read and averaged by the sample stage
-  PayloadBuffer navPayload{};  // written and read by the navigation decoder
-  TimeMarkState timeMark;      // written by the time-mark decoder; read by the sample stage
+  RunParameters params;             // written by the dialog before the loop; read by every stage
+  RecordHeader record;              // written by the record stream; read by it and the summary
+  MessageHeader message;            // written by the record stream; read by it and the record loop's dispatch
+  RunClock clock;                   // record stream and sample stage (see RunClock)
+  RunStatistics stats;              // record stream, navigation decoder and sample stage; read by the summary
+  NavSample nav;                    // written by the navigation decoder (its payload words too); read and
+                                    // averaged by the sample stage
+  TimeMarkState timeMark;           // written by the time-mark decoder; read by the sample stage
   PayloadBuffer timeMarkPayload{};  // written and read by the time-mark decoder
   SampleStageState stage;           // the sample stage's own
 

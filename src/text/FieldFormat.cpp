@@ -1,5 +1,7 @@
 #include "text/FieldFormat.h"
 
+#include "text/FixedFieldFast.h"
+
 #include <array>
 #include <bit>
 #include <charconv>
@@ -304,6 +306,42 @@ void formatFixedExact(char* out, int width, int decimals, double value) {
 }
 
 void formatFixed(char* out, int width, int decimals, double value) {
+  // The fields of the system's layouts get the register route compiled for their width and
+  // decimals (shifts and masks as constants); any other field the same route with run-time ones.
+  if (decimals >= 0 && decimals < 16) {
+    switch (width * 16 + decimals) {
+#define VANTRIX_FIXED_FIELD(w, d) \
+  case (w)*16 + (d): return formatFixedField<w, d>(out, value);
+      VANTRIX_FIXED_FIELD(5, 1)
+      VANTRIX_FIXED_FIELD(5, 2)
+      VANTRIX_FIXED_FIELD(6, 1)
+      VANTRIX_FIXED_FIELD(7, 1)
+      VANTRIX_FIXED_FIELD(7, 2)
+      VANTRIX_FIXED_FIELD(7, 3)
+      VANTRIX_FIXED_FIELD(8, 1)
+      VANTRIX_FIXED_FIELD(8, 2)
+      VANTRIX_FIXED_FIELD(8, 3)
+      VANTRIX_FIXED_FIELD(9, 1)
+      VANTRIX_FIXED_FIELD(9, 3)
+      VANTRIX_FIXED_FIELD(9, 4)
+      VANTRIX_FIXED_FIELD(9, 5)
+      VANTRIX_FIXED_FIELD(9, 6)
+      VANTRIX_FIXED_FIELD(10, 5)
+      VANTRIX_FIXED_FIELD(10, 7)
+      VANTRIX_FIXED_FIELD(11, 2)
+      VANTRIX_FIXED_FIELD(11, 5)
+      VANTRIX_FIXED_FIELD(12, 7)
+      VANTRIX_FIXED_FIELD(13, 5)
+      VANTRIX_FIXED_FIELD(13, 7)
+#undef VANTRIX_FIXED_FIELD
+      default: break;
+    }
+  }
+  if (fixedfield::tryFormatFixed(out, width, decimals, value)) return;
+  formatFixedWide(out, width, decimals, value);
+}
+
+void formatFixedWide(char* out, int width, int decimals, double value) {
   // 10^(15-d) for the decimals the fast route takes: below it the scaled value has at most 15
   // digits, so the 16-digit cap never applies and the integer part fits 64 bits.
   static constexpr double kLimits[16] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8,

@@ -22,6 +22,10 @@ void formatInteger(char* out, int width, int minDigits, std::int64_t value);
 // formatFixedExact for the few values it cannot decide.
 void formatFixed(char* out, int width, int decimals, double value);
 
+// `Fw.d` for every field and value that formatFixed's register route (FixedFieldFast.h) leaves:
+// the same rules in integer arithmetic up to 15 decimals and 10^15, the reference route beyond.
+void formatFixedWide(char* out, int width, int decimals, double value);
+
 // `Fw.d`, the reference route: rounding judged on the decimal expansion taken to 18 significant
 // digits (a general conversion), at most 16 significant digits kept.
 void formatFixedExact(char* out, int width, int decimals, double value);

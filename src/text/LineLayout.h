@@ -47,7 +47,8 @@ class LineLayout {
   // A repeat count before a field becomes that many items. Throws std::invalid_argument on a
   // malformed layout (layouts are fixed in the program, so that is a programming error). The
   // program's layouts are namespace-scope constants, parsed when it starts: a malformed one stops
-  // every run, and every test, before anything is read.
+  // every run, and every test, before anything is read. (The sample lines' layouts are parsed by
+  // the compiler instead, CompiledLayout.h: a malformed one does not build.)
   [[nodiscard]] static LineLayout parse(std::string_view notation);
 
   std::span<const Item> items() const { return items_; }

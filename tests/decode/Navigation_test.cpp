@@ -54,7 +54,7 @@ TEST(Navigation, FieldScalesAndCodings) {
     double approx, tolerance;  // the decimal value the field stands for
   };
   auto tag = [](const NavSample& s) { return s.tag; };
-  auto lon = [](const NavSample& s) { return s.lon; };
+  auto lon = [](const NavSample& s) { return s.lon(); };
   auto lat = [](const NavSample& s) { return s.lat(); };
   const std::vector<Case> cases = {
       {"tag 0xFFFF", [](NavWords& n) { n.tag = 0xFFFF; }, tag, 65535 * kTagStep, 4.194368001953, 5e-13},
@@ -63,13 +63,13 @@ TEST(Navigation, FieldScalesAndCodings) {
       {"lon 0x7FFF 0xFFFF", [](NavWords& n) { n.lon = 0x7FFFFFFF; }, lon, 180.0, 180.0, 0.0},
       {"lon 0x8000 0x0000", [](NavWords& n) { n.lon = -2147483647 - 1; }, lon,
        -2147483648.0 * (180.0 / 2147483647), -180.0000000838, 1e-10},
-      {"roll 0x7FFF", [](NavWords& n) { n.roll = 0x7FFF; }, [](const NavSample& s) { return s.roll; }, 180.0,
-       180.0, 0.0},
-      {"pitch 0x8000", [](NavWords& n) { n.pitch = -32768; }, [](const NavSample& s) { return s.pitch; },
+      {"roll 0x7FFF", [](NavWords& n) { n.roll = 0x7FFF; }, [](const NavSample& s) { return s.roll(); },
+       180.0, 180.0, 0.0},
+      {"pitch 0x8000", [](NavWords& n) { n.pitch = -32768; }, [](const NavSample& s) { return s.pitch(); },
        -32768 * kAngleStep, -180.0055, 5e-5},
-      {"hdg 0x8000", [](NavWords& n) { n.hdg = -32768; }, [](const NavSample& s) { return s.hdg; },
+      {"hdg 0x8000", [](NavWords& n) { n.hdg = -32768; }, [](const NavSample& s) { return s.hdg(); },
        -32768 * kAngleStep, -180.0055, 5e-5},
-      {"hdg 0x0001", [](NavWords& n) { n.hdg = 1; }, [](const NavSample& s) { return s.hdg; }, kAngleStep,
+      {"hdg 0x0001", [](NavWords& n) { n.hdg = 1; }, [](const NavSample& s) { return s.hdg(); }, kAngleStep,
        0.005493331705679495, 0.0},
       {"lat 0x3FFF 0xFFFF", [](NavWords& n) { n.sineLat = 0x3FFFFFFF; }, lat,
        std::asin(1073741823 * (2.0 / 2147483647)) * 57.29577951309679, 89.99825, 5e-6},
@@ -135,8 +135,8 @@ TEST(Navigation, RawWordsAsSignedNumbers) {
   words.status = 0xFFFF;
   PayloadRun p({words.words()});
   ASSERT_TRUE(p.decode(32));
-  EXPECT_EQ(p.nav().mode, -32768);
-  EXPECT_EQ(p.nav().fom, 291);
+  EXPECT_EQ(p.nav().mode(), -32768);
+  EXPECT_EQ(p.nav().fom(), 291);
   EXPECT_EQ(p.nav().status, -1);
 }
 
@@ -150,13 +150,14 @@ TEST(Navigation, VelocityFieldsOnlyWithVelocityOutput) {
   words.acc2 = -1;
   words.acc3 = 1030;
   {
-    // Off: the six fields are not computed, so values left in them stay.
+    // Off: the five decoded fields are not computed, so values left in them stay. (ang9 is
+    // decoded from its word only when a velocity line asks for it, and there is none.)
     PayloadRun p({words.words()}, false);
     NavSample& s = p.r.state().nav;
-    s.vel1 = s.vel2 = s.ang9 = s.acc1 = s.acc2 = s.acc3 = 7.0;
+    s.vel1 = s.vel2 = s.acc1 = s.acc2 = s.acc3 = 7.0;
     ASSERT_TRUE(p.decode(32));
     EXPECT_EQ(s.vel3, 500 * kVelocityStep);
-    for (double v : {s.vel1, s.vel2, s.ang9, s.acc1, s.acc2, s.acc3}) EXPECT_EQ(v, 7.0);
+    for (double v : {s.vel1, s.vel2, s.acc1, s.acc2, s.acc3}) EXPECT_EQ(v, 7.0);
   }
   PayloadRun p({words.words()}, true);
   ASSERT_TRUE(p.decode(32));
@@ -164,7 +165,7 @@ TEST(Navigation, VelocityFieldsOnlyWithVelocityOutput) {
   EXPECT_EQ(s.vel1, 1000 * kVelocityStep);
   EXPECT_EQ(s.vel2, -1000 * kVelocityStep);
   EXPECT_EQ(s.vel3, 500 * kVelocityStep);
-  EXPECT_EQ(s.ang9, 100 * kAngleStep);
+  EXPECT_EQ(s.ang9(), 100 * kAngleStep);
   EXPECT_EQ(s.acc1, 1 * kAccelerationStep);
   EXPECT_EQ(s.acc2, -1 * kAccelerationStep);
   EXPECT_EQ(s.acc3, 1030 * kAccelerationStep);
@@ -186,7 +187,7 @@ TEST(Navigation, ShortEmptyAndLongMessagesKeepTheBufferInStep) {
 
   ASSERT_TRUE(p.decode(40));
   EXPECT_EQ(p.r.reader().irec(), 40);
-  EXPECT_EQ(p.nav().mode, 5);  // the dropped words did not land at the buffer's start
+  EXPECT_EQ(p.nav().mode(), 5);  // the dropped words did not land at the buffer's start
   EXPECT_EQ(p.nav().tag, 100 * kTagStep);
   EXPECT_EQ(p.nav().prevTag, 0.0);  // the first navigation message of a run
   // Nothing else changed: not the time-mark state and buffer that follow the navigation buffer.
@@ -199,17 +200,17 @@ TEST(Navigation, ShortEmptyAndLongMessagesKeepTheBufferInStep) {
 
   ASSERT_TRUE(p.decode(2));  // words 1-2 only: the rest stay from the first message
   EXPECT_EQ(p.r.reader().irec(), 42);
-  EXPECT_EQ(p.nav().mode, 6);
+  EXPECT_EQ(p.nav().mode(), 6);
   EXPECT_EQ(p.nav().prevTag, 100 * kTagStep);
   EXPECT_EQ(p.nav().tag, 200 * kTagStep);
   EXPECT_EQ(p.nav().h, 5 * kHeightStep);
-  EXPECT_EQ(p.nav().lon, 123456789 * (180.0 / 2147483647));
+  EXPECT_EQ(p.nav().lon(), 123456789 * (180.0 / 2147483647));
 
   ASSERT_TRUE(p.decode(0));  // nothing read: every field repeats, the tag equals prevTag
   EXPECT_EQ(p.r.reader().irec(), 42);
   EXPECT_EQ(p.nav().prevTag, 200 * kTagStep);
   EXPECT_EQ(p.nav().tag, 200 * kTagStep);
-  EXPECT_EQ(p.nav().mode, 6);
+  EXPECT_EQ(p.nav().mode(), 6);
   EXPECT_EQ(p.nav().h, 5 * kHeightStep);
   EXPECT_EQ(p.r.state().stats.navMessageCount, 3);
 }
@@ -218,9 +219,13 @@ TEST(Navigation, MessageCutShortIsCountedAndDecodesNothing) {
   NavWords first;
   first.tag = 100;
   first.h = 5;
+  first.lon = 1000;
+  first.mode = 3;
   NavWords second;
   second.tag = 300;
   second.h = 7;
+  second.lon = 2000;
+  second.mode = 4;
   struct Case {
     const char* name;
     int wordCount;
@@ -236,6 +241,9 @@ TEST(Navigation, MessageCutShortIsCountedAndDecodesNothing) {
     EXPECT_EQ(p.nav().tag, 100 * kTagStep);
     EXPECT_EQ(p.nav().prevTag, 0.0);
     EXPECT_EQ(p.nav().h, 5 * kHeightStep);
+    // The line fields too, decoded from the kept words: the cut message's words did not land.
+    EXPECT_EQ(p.nav().mode(), 3);
+    EXPECT_EQ(p.nav().lon(), 1000 * (180.0 / 2147483647));
   }
 }
 
@@ -267,7 +275,7 @@ TEST(Navigation, NavigationAndTimeMarkBuffersAreSeparate) {
   EXPECT_EQ(s.stats.navMessageCount, 2);
   EXPECT_EQ(s.nav.tag, 200 * kTagStep);
   EXPECT_EQ(s.nav.h, 5 * kHeightStep);
-  EXPECT_EQ(s.nav.lon, 1000 * (180.0 / 2147483647));
+  EXPECT_EQ(s.nav.lon(), 1000 * (180.0 / 2147483647));
   EXPECT_EQ(s.timeMark.count, 2);
   EXPECT_EQ(s.timeMark.tag, 4100 * kTagStep);
   EXPECT_EQ(s.timeMark.gpsTime, (36000 * 16384) * (131072.0 / 2147483647));

@@ -209,7 +209,7 @@ TEST(TimeMark, WordsBeyondThe32ndAreReadAndDropped) {
   EXPECT_EQ(m.state().tag, 1000 * kTagStep);  // word 2 was not overwritten by a dropped word
   EXPECT_EQ(m.state().gpsTime, gpsOf(36000));
   // Nothing else changed: not the navigation buffer, nor the sample stage's state.
-  EXPECT_EQ(m.r.state().navPayload, PayloadBuffer{});
+  EXPECT_EQ(m.r.state().nav.words, PayloadBuffer{});
   const SampleStageState& st = m.r.state().stage;
   for (double v : {st.navRollover, st.sampleGpsTime, st.prevSampleGpsTime, st.thr, st.intHeight})
     EXPECT_EQ(v, 0.0);

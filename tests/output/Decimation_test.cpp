@@ -80,10 +80,8 @@ TEST(Decimation, SamplesUpToTheStartTimeAreStepsWithoutLinesAndTheHeightFollowsH
   NavSample& s = h.run.nav;
   s.vel3 = 2.0;
   setLatitude(s, 12.5);
-  s.lon = -7.25;
-  s.pitch = 1.5;
-  s.roll = -2.25;
-  s.hdg = 359.5;
+  setLongitude(s, -7.25);
+  setAttitude(s, -2.25, 1.5, -0.5);  // roll, pitch, heading: -2.25227, 1.49968, -0.49989
 
   s.h = 100.0;
   s.vel1 = 1.0;
@@ -109,8 +107,8 @@ TEST(Decimation, SamplesUpToTheStartTimeAreStepsWithoutLinesAndTheHeightFollowsH
   // thr 10.0011111 h | lat F12.7 | lon F13.7 | h F9.1 | pitch, roll F8.3 | hdg F9.3 | 1X |
   // intHeight F11.2
   EXPECT_EQ(h.coordinateLines(),
-            std::vector<std::string>{" 10.0011111  12.5000000   -7.2500000    300.0   1.500  -2.250"
-                                     "  359.500      108.00"});
+            std::vector<std::string>{" 10.0011111  12.5000000   -7.2500000    300.0   1.500  -2.252"
+                                     "   -0.500      108.00"});
   // The sums were reset at the two earlier steps: vel1 is this sample's 4, not an average.
   const auto vel = h.velocityLines();
   ASSERT_EQ(vel.size(), 1u);
@@ -221,8 +219,8 @@ TEST(Averaging, VelocityAndTestLinesCarryAveragesTheCoordinatesLineTheSample) {
   StageHarness h(params(1.0, 0.0, 48.0, true));
   pcTimeBeforeFirstSample(h, 35999.0);
   NavSample& s = h.run.nav;
-  s.hdg = 90.5;
-  s.ang9 = 100.0;
+  setAngle(s, 12, 0.5);  // heading 0.49989
+  setAngle(s, 9, 10.0);  // ang9 9.99786
   s.vel3 = 10.0;
   h.sampleAt(36000.0);  // 1 s after the PC time: a step, averaged over itself
   ASSERT_EQ(h.run.stats.outputCount, 1);
@@ -259,9 +257,9 @@ TEST(Averaging, VelocityAndTestLinesCarryAveragesTheCoordinatesLineTheSample) {
   // Coordinates: the current sample's thr (10.0002778 h) and lat 4.
   const auto coo = h.coordinateLines();
   ASSERT_EQ(coo.size(), 2u);
-  EXPECT_EQ(coo[1], " 10.0002778   4.0000000    0.0000000      0.0   0.000   0.000   90.500        0.00");
+  EXPECT_EQ(coo[1], " 10.0002778   4.0000000    0.0000000      0.0   0.000   0.000    0.500        0.00");
   // Velocity: mean thr 36000.625 s = 10.0001736 h; vel1 (1+2+3+6)/4, vel2 -1, vel3 (1+1+2+4)/4,
-  // acc1 (0.5+0.5+1+2)/4, acc2 4/4, acc3 (9+10+11+12)/4; ang9 - hdg = 100 - 90.5.
+  // acc1 (0.5+0.5+1+2)/4, acc2 4/4, acc3 (9+10+11+12)/4; ang9 - hdg = 9.99786 - 0.49989.
   const auto vel = h.velocityLines();
   ASSERT_EQ(vel.size(), 2u);
   EXPECT_EQ(vel[1], " 10.0001736      3.00000     -1.00000    2.00000   1.0000   1.0000  10.5000    9.50");

@@ -65,13 +65,11 @@ TEST(ConsoleSampleLine, ShowsTheSampleInItsColumnsThenTheColumnHeader) {
   h.run.clock.consoleLineDue = true;
   NavSample& s = h.run.nav;
   setLatitude(s, 45.25);
-  s.lon = -120.5;
+  setLongitude(s, -120.5);
   s.h = 1234.5;
-  s.pitch = 1.5;
-  s.roll = -3.5;
-  s.hdg = 270.0;
-  s.mode = 7;
-  s.fom = 0x0123;
+  setAttitude(s, -3.5, 1.5, -90.0);  // roll, pitch, heading: -3.49925, 1.49968, -90.00275
+  setMode(s, 7);
+  setFom(s, 0x0123);
   s.status = 0x0080;
   // 37800 s of GPS time of day is 10.5 h; egi2utc carries it, so its column shows 37800.0.
   EXPECT_TRUE(h.sampleAt(37800.0));
@@ -79,7 +77,7 @@ TEST(ConsoleSampleLine, ShowsTheSampleInItsColumnsThenTheColumnHeader) {
   ASSERT_EQ(lines.size(), 2u);
   //                 thr F9.6 | lat F10.5 | lon F11.5 | h F8.1 | pitch, roll F6.1 | hdg F7.1 |
   //                 mode text | FOM 3I1 | mode I5 | egi2utc F9.1
-  EXPECT_EQ(lines[0], " 10.500000  45.25000 -120.50000  1234.5   1.5  -3.5  270.0 nav 123    7  37800.0");
+  EXPECT_EQ(lines[0], " 10.500000  45.25000 -120.50000  1234.5   1.5  -3.5  -90.0 nav 123    7  37800.0");
   EXPECT_EQ(lines[0].size(), 80u);
   // Status exactly 0x0080 at a sample that passes the guard: the header follows the sample line.
   EXPECT_EQ(lines[1], kColumnHeader);
@@ -100,7 +98,7 @@ TEST(ConsoleSampleLine, DigitsTooWideForTheirColumnShowAnAsterisk) {
   for (const auto& c : cases) {
     StageHarness h(consoleParams());
     h.run.clock.consoleLineDue = true;
-    h.run.nav.fom = static_cast<std::int16_t>(c.fom);
+    setFom(h.run.nav, static_cast<std::int16_t>(c.fom));
     h.run.nav.status = static_cast<std::int16_t>(c.status);
     h.sampleAt(36000.0);
     const auto lines = h.consoleLines();

@@ -218,6 +218,33 @@ TEST(FixedField, AtMostSixteenSignificantDigits) {
   for (const FixedCase& c : cases) expectFixed(c);
 }
 
+// Where formatFixed's register route hands over to the general one: a fifth digit before the
+// point in a field of up to 5 integer columns, a ninth in a wider one, more than 8 integer columns,
+// more than 7 decimals, fields narrower than 4 columns, and values within an ulp of halfway.
+TEST(FixedField, AtTheLimitsOfTheRegisterRoute) {
+  const FixedCase cases[] = {
+      {13, 7, 9999.99999994, " 9999.9999999"},
+      {13, 7, 9999.99999996, "10000.0000000"},  // rounds up to 5 digits
+      {13, 7, -9999.99999996, "*************"},
+      {10, 5, 9999.999996, "**********"},  // F10.5 has 4 integer columns
+      {11, 2, 99999999.994, "99999999.99"},
+      {11, 2, 99999999.996, "***********"},
+      {12, 2, 99999999.996, "100000000.00"},  // 9 integer columns
+      {10, 8, 1.123456785, "1.12345678"},     // 8 decimals; 1.12345678499999...
+      {3, 1, 0.25, "0.2"},
+      {3, 1, -0.25, "-.2"},
+      {4, 1, -0.25, "-0.2"},
+      {9, 4, 0.00005, "   0.0001"},   // 5.00000000000000002396e-5: above halfway
+      {9, 4, -1.00005, "  -1.0001"},  // 1.00005000000000010551: above
+      {9, 4, -0.00015, "  -0.0001"},  // 1.49999999999999986859e-4: below
+      {9, 4, 1e-300, "   0.0000"},
+      {9, 4, -1e-300, "   0.0000"},
+      {8, 3, -180.0, "-180.000"},
+      {8, 3, -1000.0, "********"},
+  };
+  for (const FixedCase& c : cases) expectFixed(c);
+}
+
 TEST(TextField, CutOrRightAligned) {
   const std::string longName(36, 'a');
   const std::string name72 = longName + std::string(36, 'b');
