@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# vantrix-report on the outputs of the 1 GiB benchmark recording at interval 0 (about 2.6
+# million lines per file), measured against the vantrix run that makes those files, in the same
+# rounds (the machine may be shared and noisy; ratios wander much less than times).
+#
+#   time      vantrix-report / vantrix                                    target: < 1
+#   memory    peak resident size of vantrix-report (GNU time)             target: < 256 MiB
+#   size      report.html                                                 target: < 5 MB
+#
+# The recording is made with vantrix-synth as bench/whole-run.sh makes it (--size 1GiB --seed 1),
+# read once so the page cache is warm; vantrix runs with "17, 0, 0, 999, T" and its console is
+# captured. Each round times vantrix (in a directory of its own) and vantrix-report on the
+# finished run back to back, in alternating order. Printed: the median of the per-round ratios,
+# their range, the median times, and the report's memory and size.
+#
+# Usage: bench/report.sh [--rounds N] [--keep] [--scratch DIR]
+# Needs: cmake, ninja, a C++20 compiler, CLI11, nlohmann/json, GNU time (/usr/bin/time), about
+# 4 GiB of free space in the scratch directory.
+set -euo pipefail
+
+rounds=5
+keep=0
+scratchParent=${TMPDIR:-/tmp}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --keep) keep=1; shift ;;
+    --scratch) scratchParent=$2; shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+release=$root/build/bench-release
+echo "== building $release"
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRIX_TESTS=OFF >/dev/null
+cmake --build "$release" --target vantrix vantrix-synth vantrix-report >/dev/null
+vantrix=$release/src/vantrix
+synth=$release/tools/vantrix-synth
+report=$release/src/report/vantrix-report
+/usr/bin/time -f %M true >/dev/null 2>&1 || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 1; }
+
+mkdir -p "$scratchParent"
+scratch=$(mktemp -d "$scratchParent/vantrix-report-bench.XXXXXX")
+[ "$keep" = 1 ] || trap 'rm -rf "$scratch"' EXIT
+echo "== inputs in $scratch"
+"$synth" --size 1GiB --seed 1 -o "$scratch/r1g.bus" 2>/dev/null
+cat "$scratch/r1g.bus" >/dev/null
+printf '%s\n%s\n' "$scratch/r1g.bus" "17, 0, 0, 999, T" >"$scratch/dialog"
+mkdir -p "$scratch/run" "$scratch/again"
+(cd "$scratch/run" && "$vantrix" <"$scratch/dialog" >console.txt)
+echo "   $(wc -l <"$scratch/run/vantrix.coo") lines per file"
+
+div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
+seconds() { local t0 t1; t0=$(date +%s%N); "$@"; t1=$(date +%s%N); div $((t1 - t0)) 1000000000; }
+runVantrix() { (cd "$scratch/again" && "$vantrix" <"$scratch/dialog" >/dev/null); }
+runReport() { "$report" "$scratch/run" -o "$scratch/out" 2>/dev/null; }
+
+echo "== $rounds rounds: vantrix-report against vantrix (target: ratio < 1)"
+ratios=() tv=() tr=()
+for round in $(seq 1 "$rounds"); do
+  if [ $((round % 2)) = 1 ]; then a=$(seconds runVantrix); b=$(seconds runReport)
+  else b=$(seconds runReport); a=$(seconds runVantrix); fi
+  tv+=("$a") tr+=("$b")
+  ratios+=("$(div "$b" "$a")")
+  printf '   round %d: vantrix %.2f s, vantrix-report %.2f s, ratio %.2f\n' "$round" "$a" "$b" "${ratios[-1]}"
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+range() { printf '%s\n' "$@" | sort -g | awk 'NR==1{lo=$1} {hi=$1} END {printf "%.2f - %.2f", lo, hi}'; }
+printf '   ratio median %.2f (%s); vantrix %.2f s, vantrix-report %.2f s (medians)\n' \
+  "$(median "${ratios[@]}")" "$(range "${ratios[@]}")" "$(median "${tv[@]}")" "$(median "${tr[@]}")"
+
+echo "== memory and size (targets: < 256 MiB, < 5 MB)"
+"/usr/bin/time" -f %M -o "$scratch/rss" "$report" "$scratch/run" -o "$scratch/out" 2>/dev/null
+printf '   peak resident size %.1f MiB\n' "$(div "$(cat "$scratch/rss")" 1024)"
+for f in report.html vantrix.csv track.kml track.gpx summary.json; do
+  printf '   %-13s %12d bytes\n' "$f" "$(stat -c %s "$scratch/out/$f")"
+done

@@ -1,0 +1,41 @@
+// Gathers what the page plots while the run's lines stream past: the min/max-thinned series of
+// each panel and a thinned ground track, in bounded memory. The three add functions touch
+// separate members, so each file may be fed from a thread of its own.
+#pragma once
+
+#include <vector>
+
+#include "report/MinMaxDecimator.h"
+#include "report/ReportPage.h"
+#include "runfiles/RunFileReader.h"
+
+namespace vantrix::report {
+
+class PlotCollector {
+ public:
+  explicit PlotCollector(std::size_t maxBuckets = 1000, std::size_t maxTrackPoints = 4000);
+
+  void addCoordinates(const runfiles::RunLine& coo);
+  void addVelocities(const runfiles::RunLine& vel);
+  void addVerticalTest(const runfiles::RunLine& test);
+
+  // The panels, in page order; velocity and test panels only when their files were read.
+  void addPanelsTo(ReportPage& page, bool velocities, bool verticalTest) const;
+  TrackPanel track() const;
+
+ private:
+  MinMaxDecimator height_, attitude_, heading_, velocity_, acceleration_, vertical_;
+  // Heading unwrapping: the previous heading and the multiple of 360 added so far.
+  double previousHeading_;
+  double headingTurns_ = 0;
+  // Ground track: the first point is the origin; every stride-th point is kept.
+  bool haveOrigin_ = false;
+  double lat0_ = 0, lon0_ = 0, eastPerDegree_ = 0;
+  std::size_t maxTrackPoints_;
+  std::size_t trackStride_ = 1;
+  std::size_t trackSeen_ = 0;
+  std::vector<double> trackTime_, trackEast_, trackNorth_;
+  double lastTrack_[3];
+};
+
+}  // namespace vantrix::report

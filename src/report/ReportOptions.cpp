@@ -1,0 +1,60 @@
+#include "report/ReportOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <iostream>
+
+#include "report/ReportError.h"
+
+namespace vantrix::report {
+
+std::optional<ReportOptions> parseReportOptions(int argc, char** argv) {
+  ReportOptions options;
+  CLI::App app{
+      "vantrix-report: turns a finished VANTRIX run into a quick-look report.\n\n"
+      "Reads vantrix.coo and, when present, vantrix.vel and test.vel from RUN_DIR, and the run's\n"
+      "captured console (vantrix < dialog | tee console.txt). Writes into OUT_DIR:\n"
+      "  report.html   one self-contained page (no network needed): run summary, ground track,\n"
+      "                height, attitude, heading, velocities, accelerations, vertical test channel\n"
+      "                and an event strip of GPS time gaps and rejected record headers\n"
+      "  track.kml     gx:Track per stretch between GPS time gaps (absolute altitude, angles)\n"
+      "  track.gpx     one trk, a trkseg per stretch, ele and time\n"
+      "  vantrix.csv   the three files merged per output step, a header row with units\n"
+      "  summary.json  recording, date, run summary, time span, line counts, events\n"
+      "It never writes vantrix.coo, vantrix.vel or test.vel. Files are written under temporary\n"
+      "names and renamed only when all are complete.\n\n"
+      "Time stamps in track.kml and track.gpx are the date of the run's first day (from the\n"
+      "console's last 'hdr date' line) plus the sample time. They are GPS time, not UTC: ahead of\n"
+      "UTC by the leap seconds (18 s since 2017), written with the 'Z' the formats require.\n"
+      "Without a console (or without a date line) the tracks carry no time stamps and say so.\n\n"
+      "Exit status: 0 done; 1 bad run directory, unreadable file or malformed line (nothing is\n"
+      "written); 2 bad option.",
+      "vantrix-report"};
+  app.add_option("RUN_DIR", options.runDir, "directory of the finished run (default: .)");
+  app.add_option("-o,--output", options.outDir, "directory for the report files (default: RUN_DIR)");
+  app.add_option("--console", options.console,
+                 "captured console of the run (default: RUN_DIR/console.txt when it exists)");
+  app.add_option("--from", options.fromH,
+                 "first sample time to report, hours on the files' time scale (GPS time of day "
+                 "plus 24 per day since the first day)");
+  app.add_option("--to", options.toH, "last sample time to report, hours");
+  app.add_option("--title", options.title,
+                 "title of the page and the tracks (default: VANTRIX run of the recording's name)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    std::cout << app.help();
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    throw ReportError(std::string(e.what()) + "\nRun with --help for more information.", 2);
+  }
+  if (options.fromH && options.toH && *options.fromH > *options.toH) {
+    throw ReportError("--from must not lie after --to", 2);
+  }
+  for (const auto& bound : {options.fromH, options.toH}) {
+    if (bound && !std::isfinite(*bound)) throw ReportError("--from and --to take finite hours", 2);
+  }
+  return options;
+}
+
+}  // namespace vantrix::report

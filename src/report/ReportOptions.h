@@ -1,0 +1,21 @@
+// The command line of vantrix-report.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vantrix::report {
+
+struct ReportOptions {
+  std::string runDir = ".";
+  std::optional<std::string> outDir;   // default: runDir
+  std::optional<std::string> console;  // default: runDir/console.txt when it exists
+  std::optional<double> fromH, toH;    // window of sample time, hours
+  std::optional<std::string> title;
+};
+
+// Parses the arguments. Returns no options after printing --help; throws ReportError with exit
+// status 2 for a bad option.
+std::optional<ReportOptions> parseReportOptions(int argc, char** argv);
+
+}  // namespace vantrix::report

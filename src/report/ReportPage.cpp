@@ -1,0 +1,183 @@
+#include "report/ReportPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "report/EmbeddedAssets.h"
+
+namespace vantrix::report {
+namespace {
+
+using nlohmann::json;
+
+// NaN becomes null (a gap in the plot).
+json numbers(const std::vector<double>& values) {
+  json array = json::array();
+  for (double v : values) {
+    if (std::isfinite(v)) {
+      array.push_back(v);
+    } else {
+      array.push_back(nullptr);
+    }
+  }
+  return array;
+}
+
+// Inside a <script> element only "</" can end it early; in JSON it can only stand in a string,
+// where "<\/" means the same.
+std::string scriptSafe(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') out += '\\';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string escapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string htmlTable(std::string_view id, const std::vector<std::vector<std::string>>& rows) {
+  std::string html = "<table class=\"summary\" id=\"" + escapeHtml(id) + "\">\n";
+  for (const auto& row : rows) {
+    html += "<tr>";
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      html += c == 1 ? "<td class=\"value\">" : "<td>";
+      html += escapeHtml(row[c]);
+      html += "</td>";
+    }
+    html += "</tr>\n";
+  }
+  return html + "</table>\n";
+}
+
+SeriesPanel seriesPanel(std::string id, std::string title, std::string yLabel, DecimatedSeries data,
+                        const std::vector<std::string>& labels, const std::vector<std::string>& units) {
+  SeriesPanel panel;
+  panel.id = std::move(id);
+  panel.title = std::move(title);
+  panel.yLabel = std::move(yLabel);
+  panel.x = std::move(data.x);
+  for (std::size_t c = 0; c < data.columns.size(); ++c) {
+    panel.series.push_back({labels.at(c), units.at(c), std::move(data.columns[c]), false});
+  }
+  return panel;
+}
+
+void ReportPage::addPanel(SeriesPanel panel) {
+  json series = json::array();
+  for (const PlotSeries& s : panel.series) {
+    series.push_back({{"label", s.label},
+                      {"unit", s.unit},
+                      {"values", numbers(s.values)},
+                      {"axis", s.rightAxis ? "right" : "left"}});
+  }
+  json object = {{"kind", "series"},
+                 {"id", panel.id},
+                 {"title", panel.title},
+                 {"yLabel", panel.yLabel},
+                 {"rightLabel", panel.rightLabel},
+                 {"note", panel.note},
+                 {"x", numbers(panel.x)},
+                 {"series", series}};
+  panelsJson_.push_back(object.dump());
+}
+
+void ReportPage::addPanel(TrackPanel panel) {
+  json object = {{"kind", "track"},
+                 {"id", "track"},
+                 {"title", panel.title},
+                 {"note", panel.note},
+                 {"time", numbers(panel.time)},
+                 {"east", numbers(panel.east)},
+                 {"north", numbers(panel.north)}};
+  if (!panel.time.empty()) {
+    object["start"] = 0;
+    object["end"] = panel.time.size() - 1;
+  } else {
+    object["start"] = nullptr;
+    object["end"] = nullptr;
+  }
+  panelsJson_.push_back(object.dump());
+}
+
+void ReportPage::addPanel(EventPanel panel) {
+  // One x array for all lanes: the marks in time order, framed by the span of the run so that
+  // the strip's axis matches the other panels.
+  std::sort(panel.marks.begin(), panel.marks.end(),
+            [](const EventPanel::Mark& a, const EventPanel::Mark& b) { return a.timeH < b.timeH; });
+  std::vector<double> x;
+  std::vector<std::vector<double>> values(panel.lanes.size());
+  auto push = [&](double t, std::size_t lane) {
+    x.push_back(t);
+    for (std::size_t l = 0; l < values.size(); ++l) {
+      values[l].push_back(l == lane ? static_cast<double>(lane + 1)
+                                    : std::numeric_limits<double>::quiet_NaN());
+    }
+  };
+  if (!panel.marks.empty()) {
+    push(std::min(panel.fromH, panel.marks.front().timeH), values.size());
+    for (const auto& mark : panel.marks) push(mark.timeH, mark.lane);
+    push(std::max(panel.toH, panel.marks.back().timeH), values.size());
+  }
+  json lanes = json::array();
+  for (const auto& lane : panel.lanes) lanes.push_back(lane);
+  json laneValues = json::array();
+  for (const auto& v : values) laneValues.push_back(numbers(v));
+  json object = {{"kind", "events"}, {"id", "events"},  {"title", panel.title}, {"note", panel.note},
+                 {"lanes", lanes},   {"x", numbers(x)}, {"values", laneValues}};
+  panelsJson_.push_back(object.dump());
+}
+
+std::string ReportPage::render() const {
+  std::string page;
+  page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  page += "<title>" + escapeHtml(title_) + "</title>\n";
+  page += "<style>\n";
+  page += uplotStyle();
+  page += "\n</style>\n<style>\n";
+  page += pageStyle();
+  page += "</style>\n</head>\n<body>\n<header>\n<h1>" + escapeHtml(title_) + "</h1>\n";
+  for (const std::string& fact : facts_) page += "<p>" + fact + "</p>\n";
+  page += "</header>\n";
+  for (const std::string& section : sections_) page += section;
+  page += "<div id=\"panels\"></div>\n";
+  page += "<script type=\"application/json\" id=\"vantrix-data\">{\"panels\":[";
+  for (std::size_t n = 0; n < panelsJson_.size(); ++n) {
+    if (n > 0) page += ",\n";
+    page += scriptSafe(panelsJson_[n]);
+  }
+  page += "],\"span\":";
+  if (std::isfinite(spanFrom_) && std::isfinite(spanTo_) && spanFrom_ < spanTo_) {
+    page += json::array({spanFrom_, spanTo_}).dump();
+  } else {
+    page += "null";
+  }
+  page += "}</script>\n";
+  page += "<!-- uPlot (MIT licence, see third_party/uplot/LICENSE) -->\n<script>\n";
+  page += uplotScript();
+  page += "\n</script>\n<script>\n";
+  page += pageScript();
+  page += "</script>\n</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace vantrix::report

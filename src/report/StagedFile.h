@@ -1,0 +1,70 @@
+// An output file written under a temporary name beside its final one and renamed into place
+// only by rename(), so that a failed report leaves no half-written file.
+//
+// Writes are buffered; a full buffer goes to the system from a thread of the file's own while
+// the caller fills the other buffer, so that composing lines and the kernel's copy overlap.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vantrix::report {
+
+class StagedFile {
+ public:
+  // Creates the temporary file for `finalPath`; throws ReportError when it cannot.
+  explicit StagedFile(std::string finalPath);
+  ~StagedFile();  // removes the temporary file unless renamed
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  void write(std::string_view text) {
+    if (buffer_.size() - used_ < text.size()) flushFor(text.size());
+    text.copy(buffer_.data() + used_, text.size());
+    used_ += text.size();
+  }
+  // Room for up to `n` bytes; hand them over with wrote(count).
+  char* room(std::size_t n) {
+    if (buffer_.size() - used_ < n) flushFor(n);
+    return buffer_.data() + used_;
+  }
+  void wrote(std::size_t n) { used_ += n; }
+
+  // Writes out and closes the temporary file (throws ReportError on failure); rename() then
+  // moves it into place. Renaming is separate so that all files are complete before any moves.
+  void close();
+  void rename();
+  const std::string& finalPath() const { return finalPath_; }
+
+ private:
+  void flushFor(std::size_t n);  // hands the buffer to the writer thread, room for n after
+  void writerLoop();
+  void writeAll(const char* data, std::size_t size);  // on the writer thread; keeps the error
+  void waitIdle(std::unique_lock<std::mutex>& lock);
+  void stopWriter();
+  void throwIfFailed();
+
+  std::string finalPath_;
+  std::string tempPath_;
+  int fd_ = -1;
+  std::vector<char> buffer_;  // being filled by the caller
+  std::size_t used_ = 0;
+  bool renamed_ = false;
+
+  // The writer thread and what it shares with the caller (under mutex_).
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<char> pending_;  // being written by the writer thread
+  std::size_t pendingSize_ = 0;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::string error_;
+};
+
+}  // namespace vantrix::report

@@ -1,0 +1,40 @@
+// Date and time stamps for the tracks: the run's first day plus the sample time.
+//
+// The sample time counts hours of GPS time of day from the run's first day (24 more for each
+// following day). The stamps are therefore GPS time, not UTC: they run ahead of UTC by the leap
+// seconds (18 s since 2017), and carry the "Z" that KML and GPX ask for.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "runfiles/ConsoleLog.h"
+
+namespace vantrix::report {
+
+// Days from 1970-01-01 to `date` (proleptic Gregorian calendar).
+long long daysFromCivil(const runfiles::CivilDate& date);
+runfiles::CivilDate civilFromDays(long long days);
+
+// "2024-05-14" for the date.
+std::string isoDate(const runfiles::CivilDate& date);
+
+class TimeStamper {
+ public:
+  explicit TimeStamper(const runfiles::CivilDate& firstDay) : days_(daysFromCivil(firstDay)) {}
+  // Writes "YYYY-MM-DDThh:mm:ss.sssZ" (24 characters) for `hours` after the first day's start,
+  // to the millisecond. Returns 0 and writes nothing when the time is not a number or lies more
+  // than a million hours away.
+  std::size_t write(double hours, char* out) const;
+
+ private:
+  long long days_;
+  // The last day written and its text, so that most stamps only format the time of day.
+  mutable long long cachedDay_ = std::numeric_limits<long long>::min();
+  mutable char cachedDate_[11] = {};
+};
+
+}  // namespace vantrix::report

@@ -1,0 +1,166 @@
+#include "report/TrackWriters.h"
+
+#include "runfiles/RunFileLayouts.h"
+
+namespace vantrix::report {
+namespace {
+
+namespace coo = runfiles::coo;
+
+// The field's text, or "0" for a missing angle (gx:angles needs all three).
+std::string_view angle(const runfiles::RunLine& line, std::size_t field) {
+  const runfiles::FieldText& f = line.fields[field];
+  return f.state == runfiles::FieldState::Number ? f.trimmed() : std::string_view("0");
+}
+
+}  // namespace
+
+std::string escapeXml(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+TrackWriter::TrackWriter(StagedFile& out, const std::optional<runfiles::CivilDate>& firstDay) : out_(out) {
+  if (firstDay) stamper_.emplace(*firstDay);
+}
+
+void TrackWriter::add(const runfiles::RunLine& line) {
+  const auto& f = line.fields;
+  if (f[coo::lat].state != runfiles::FieldState::Number ||
+      f[coo::lon].state != runfiles::FieldState::Number ||
+      f[coo::height].state != runfiles::FieldState::Number) {
+    return;
+  }
+  char stamp[32];
+  std::size_t stampLength = 0;
+  if (stamper_) {
+    stampLength = stamper_->write(f[coo::time].finite(), stamp);
+    if (stampLength == 0) return;  // a track point with a date needs its time
+  }
+  if (segmentOpen_ && breakPending_) {
+    closeSegment();
+    segmentOpen_ = false;
+  }
+  breakPending_ = false;
+  if (!segmentOpen_) {
+    openSegment();
+    segmentOpen_ = true;
+    ++segments_;
+  }
+  writePoint(line, stamp, stampLength);
+  ++points_;
+}
+
+KmlWriter::KmlWriter(StagedFile& out, const std::string& title, const std::string& description,
+                     const std::optional<runfiles::CivilDate>& firstDay)
+    : TrackWriter(out, firstDay) {
+  out_.write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
+      "<Document>\n<name>");
+  out_.write(escapeXml(title));
+  out_.write("</name>\n<description>");
+  out_.write(escapeXml(description));
+  out_.write(
+      "</description>\n<Style id=\"flight\"><LineStyle><color>ffb4771f</color><width>3</width>"
+      "</LineStyle></Style>\n<Placemark>\n<name>");
+  out_.write(escapeXml(title));
+  out_.write("</name>\n<styleUrl>#flight</styleUrl>\n");
+  out_.write(stamper_ ? "<gx:MultiTrack>\n<altitudeMode>absolute</altitudeMode>\n"
+                        "<gx:interpolate>0</gx:interpolate>\n"
+                      : "<MultiGeometry>\n");
+}
+
+void KmlWriter::openSegment() {
+  out_.write(stamper_ ? "<gx:Track>\n<altitudeMode>absolute</altitudeMode>\n"
+                      : "<LineString>\n<altitudeMode>absolute</altitudeMode>\n<coordinates>\n");
+}
+
+void KmlWriter::closeSegment() { out_.write(stamper_ ? "</gx:Track>\n" : "</coordinates>\n</LineString>\n"); }
+
+void KmlWriter::writePoint(const runfiles::RunLine& line, const char* stamp, std::size_t stampLength) {
+  const auto& f = line.fields;
+  if (stamper_) {
+    out_.write("<when>");
+    out_.write(std::string_view(stamp, stampLength));
+    out_.write("</when><gx:coord>");
+    out_.write(f[coo::lon].trimmed());
+    out_.write(" ");
+    out_.write(f[coo::lat].trimmed());
+    out_.write(" ");
+    out_.write(f[coo::height].trimmed());
+    out_.write("</gx:coord><gx:angles>");
+    out_.write(angle(line, coo::heading));
+    out_.write(" ");
+    out_.write(angle(line, coo::pitch));
+    out_.write(" ");
+    out_.write(angle(line, coo::roll));
+    out_.write("</gx:angles>\n");
+  } else {
+    out_.write(f[coo::lon].trimmed());
+    out_.write(",");
+    out_.write(f[coo::lat].trimmed());
+    out_.write(",");
+    out_.write(f[coo::height].trimmed());
+    out_.write("\n");
+  }
+}
+
+void KmlWriter::finish() {
+  if (segmentOpen_) closeSegment();
+  segmentOpen_ = false;
+  out_.write(stamper_ ? "</gx:MultiTrack>\n" : "</MultiGeometry>\n");
+  out_.write("</Placemark>\n</Document>\n</kml>\n");
+}
+
+GpxWriter::GpxWriter(StagedFile& out, const std::string& title, const std::string& description,
+                     const std::optional<runfiles::CivilDate>& firstDay)
+    : TrackWriter(out, firstDay) {
+  out_.write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<gpx version=\"1.1\" creator=\"vantrix-report\" "
+      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<metadata><name>");
+  out_.write(escapeXml(title));
+  out_.write("</name><desc>");
+  out_.write(escapeXml(description));
+  out_.write("</desc></metadata>\n<trk>\n<name>");
+  out_.write(escapeXml(title));
+  out_.write("</name>\n");
+}
+
+void GpxWriter::openSegment() { out_.write("<trkseg>\n"); }
+void GpxWriter::closeSegment() { out_.write("</trkseg>\n"); }
+
+void GpxWriter::writePoint(const runfiles::RunLine& line, const char* stamp, std::size_t stampLength) {
+  const auto& f = line.fields;
+  out_.write("<trkpt lat=\"");
+  out_.write(f[coo::lat].trimmed());
+  out_.write("\" lon=\"");
+  out_.write(f[coo::lon].trimmed());
+  out_.write("\"><ele>");
+  out_.write(f[coo::height].trimmed());
+  out_.write("</ele>");
+  if (stampLength > 0) {
+    out_.write("<time>");
+    out_.write(std::string_view(stamp, stampLength));
+    out_.write("</time>");
+  }
+  out_.write("</trkpt>\n");
+}
+
+void GpxWriter::finish() {
+  if (segmentOpen_) closeSegment();
+  segmentOpen_ = false;
+  out_.write("</trk>\n</gpx>\n");
+}
+
+}  // namespace vantrix::report

@@ -1,0 +1,96 @@
+#include "runfiles/RunFileReader.h"
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+
+#include "runfiles/LineParse.h"
+
+namespace vantrix::runfiles {
+
+RunFileError::RunFileError(const std::string& file, std::size_t line, const std::string& reason)
+    : std::runtime_error(line == 0 ? file + ": " + reason
+                                   : file + ":" + std::to_string(line) + ": " + reason),
+      file_(file),
+      line_(line) {}
+
+RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout, FieldCheck check,
+                             std::size_t blockSize)
+    : path_(path), layout_(layout), check_(check), block_(blockSize), fields_(layout.fieldCount()) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) throw RunFileError(path, 0, std::strerror(errno));
+  struct stat info {};
+  if (fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file_);
+    throw RunFileError(path, 0, "is a directory");
+  }
+}
+
+RunFileReader::~RunFileReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool RunFileReader::fill() {
+  if (atEnd_) return false;
+  if (begin_ > 0) {
+    std::memmove(block_.data(), block_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == block_.size()) {
+    throw RunFileError(path_, lineNumber_ + 1,
+                       "line longer than " + std::to_string(block_.size()) + " bytes");
+  }
+  std::size_t got = std::fread(block_.data() + end_, 1, block_.size() - end_, file_);
+  if (got == 0) {
+    if (std::ferror(file_)) throw RunFileError(path_, 0, std::string("read failed: ") + std::strerror(errno));
+    atEnd_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool RunFileReader::next(RunLine& line) {
+  const char* newline = nullptr;
+  while (true) {
+    newline = static_cast<const char*>(std::memchr(block_.data() + begin_, '\n', end_ - begin_));
+    if (newline != nullptr) break;
+    std::size_t searched = end_ - begin_;
+    if (!fill()) {
+      if (searched > 0 && warning_.empty()) {
+        warning_ = path_ + ":" + std::to_string(lineNumber_ + 1) + ": last line cut off (" +
+                   std::to_string(searched) + " characters, no line end); left out";
+        begin_ = end_;
+      }
+      return false;
+    }
+  }
+  const char* start = block_.data() + begin_;
+  std::size_t length = static_cast<std::size_t>(newline - start);
+  begin_ += length + 1;
+  ++lineNumber_;
+  if (length == 0 || start[length - 1] != '\r') {
+    throw RunFileError(path_, lineNumber_, "line does not end with CR LF");
+  }
+  std::string_view text(start, length - 1);
+  if (check_ == FieldCheck::Full) {
+    std::string why = parseLine(layout_, text, fields_.data());
+    if (!why.empty()) throw RunFileError(path_, lineNumber_, why);
+  } else if (check_ == FieldCheck::TimeOnly ? !splitLine(layout_, text, fields_.data())
+                                            : !splitFirstField(layout_, text, fields_.data())) {
+    throw RunFileError(path_, lineNumber_, "not a line of the file's layout");
+  }
+  line.number = lineNumber_;
+  line.text = text;
+  line.fields = check_ == FieldCheck::LineOnly ? std::span<const FieldText>(fields_.data(), 1)
+                                               : std::span<const FieldText>(fields_);
+  return true;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace vantrix::runfiles

@@ -1,0 +1,97 @@
+"""The Snakemake workflow with the local profile: a dry run lists one job per recording (so
+does one with the Slurm profile), a run with --cores 4 gives the run folders GNU parallel gives,
+a touched recording reruns only its job and the table, changed job options rerun every job."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from campaign_support import LONG_NAME, ODD_NAME, RUN_FILES, SOURCE_DIR, TOOL_DIR, make_recordings, read_bytes, read_csv, tool
+
+RECORDINGS = ["plain-01", "gps-outage", "midnight", "with blank", LONG_NAME, "empty"]
+
+
+class SnakemakeCampaign(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="vantrix-snakemake-")
+        self.recordings = os.path.join(self.root, "recordings")
+        self.paths = make_recordings(self.recordings, RECORDINGS)
+        self.out = os.path.join(self.root, "out")
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def snakemake(self, *extra, config=(), profile="local", expect=0):
+        command = ["snakemake", "--snakefile", os.path.join(SOURCE_DIR, "campaign", "Snakefile"),
+                   "--profile", os.path.join(SOURCE_DIR, "campaign", "profiles", profile),
+                   "--directory", os.path.join(self.root, "work"), *extra, "--config",
+                   f"recordings={self.recordings}", f"out={self.out}", f"bin={TOOL_DIR}", *config]
+        result = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, expect, result.stdout + result.stderr)
+        return result.stdout + result.stderr
+
+    @staticmethod
+    def planned(output):
+        """Rule name -> number of jobs in Snakemake's job table."""
+        return {m.group(1): int(m.group(2)) for m in re.finditer(r"^(all|index|job)\s+(\d+)\b", output, re.M)}
+
+    def folder_ids(self):
+        """Name -> when its job.json was written (a new run writes a new one; inodes are reused)."""
+        runs = os.path.join(self.out, "runs")
+        return {name: os.stat(os.path.join(runs, name, "job.json")).st_mtime_ns for name in os.listdir(runs)}
+
+    def test_dry_run_run_and_reruns(self):
+        dry = self.snakemake("-n")
+        self.assertEqual(self.planned(dry), {"all": 1, "index": 1, "job": len(RECORDINGS)})
+        for name in RECORDINGS:
+            self.assertIn(f"output: {os.path.join(self.out, 'runs', name)}\n", dry)
+        # The Slurm profile plans the same jobs (submitting them needs a cluster).
+        self.assertEqual(self.planned(self.snakemake("-n", profile="slurm")), self.planned(dry))
+
+        self.snakemake("--cores", "4")
+        reference = os.path.join(self.root, "parallel")
+        engine = subprocess.run([tool("vantrix-campaign"), self.recordings, reference, "-j", "4"],
+                                capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual(engine.returncode, 0, engine.stderr)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.out, "runs"))), sorted(RECORDINGS))
+        for name in RECORDINGS:
+            folder = os.path.join(self.out, "runs", name)
+            # Snakemake marks a folder output with a time stamp file of its own.
+            self.assertEqual(sorted(f for f in os.listdir(folder) if f != ".snakemake_timestamp"), sorted(RUN_FILES))
+            for file in RUN_FILES:
+                if file != "job.json":
+                    self.assertEqual(read_bytes(os.path.join(folder, file)),
+                                     read_bytes(os.path.join(reference, "runs", name, file)), f"{name}/{file}")
+        self.assertEqual(read_csv(os.path.join(self.out, "campaign.csv")),
+                         read_csv(os.path.join(reference, "campaign.csv")))
+
+        self.assertEqual(self.planned(self.snakemake("-n")), {})  # nothing to do
+        before = self.folder_ids()
+        time.sleep(0.05)
+        touched = self.paths[RECORDINGS.index("with blank")]
+        os.utime(touched)
+        dry = self.snakemake("-n")
+        self.assertEqual(self.planned(dry), {"all": 1, "index": 1, "job": 1})
+        self.assertIn(f"output: {os.path.join(self.out, 'runs', 'with blank')}\n", dry)
+        self.snakemake("--cores", "4")
+        after = self.folder_ids()
+        self.assertEqual({n for n in before if before[n] != after[n]}, {"with blank"})
+
+        changed = self.snakemake("-n", config=["interval=0.5", "velocities=false"])
+        self.assertEqual(self.planned(changed), {"all": 1, "index": 1, "job": len(RECORDINGS)})
+
+    def test_braces_in_a_name_are_refused_up_front(self):
+        # Snakemake would read "{1}" as a wildcard; the workflow names the file instead.
+        make_recordings(self.recordings, [ODD_NAME])
+        output = self.snakemake("-n", expect=1)
+        self.assertIn(f"recordings with braces in their names, which Snakemake cannot take: {[ODD_NAME + '.bin']}",
+                      output)
+        self.assertFalse(os.path.exists(self.out))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Checks vantrix-report's files against the run they came from, reading both independently of
+the program: the fixed-column files by their columns, the CSV with Python's csv module, the tracks
+with xmllint, summary.json with the json module against the console's summary lines.
+
+    check_report_files.py RUN_DIR OUT_DIR [--from H --to H]
+"""
+import csv
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+
+# (name, first column, last column), columns counted from 1 as the files are laid out.
+COO = [("time_h", 2, 11), ("lat_deg", 12, 23), ("lon_deg", 24, 36), ("height_m", 37, 45),
+       ("pitch_deg", 46, 53), ("roll_deg", 54, 61), ("heading_deg", 62, 70),
+       ("int_height_m", 72, 82)]
+VEL = [("vel_time_h", 2, 11), ("vel1_m_s", 12, 24), ("vel2_m_s", 25, 37), ("vel3_m_s", 38, 48),
+       ("acc1_m_s2", 49, 57), ("acc2_m_s2", 58, 66), ("acc3_m_s2", 67, 75),
+       ("ang9_minus_heading_deg", 76, 83)]
+TEST = [("test_time_h", 2, 11), ("test_height_m", 12, 24), ("test_int_height_m", 25, 37),
+        ("test_vel3_m_s", 38, 48), ("acc3_minus_g_m_s2", 49, 57), ("vel3_rate_m_s2", 58, 66)]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def cell(text):
+    """What the CSV must hold for a field: the number as printed, empty when missing."""
+    text = text.strip()
+    return "" if set(text) == {"*"} or text in ("NaN", "-NaN") else text
+
+
+def read_fixed(path, layout):
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        data = f.read().decode("ascii")
+    lines = data.split("\r\n")
+    assert lines[-1] == "", path + " does not end with CR LF"
+    return [[cell(line[a - 1:b]) for _, a, b in layout] for line in lines[:-1]]
+
+
+def in_window(t, low, high):
+    if low is None and high is None:
+        return True
+    if t == "":
+        return False
+    t = float(t)
+    return (low is None or t >= low) and (high is None or t <= high)
+
+
+def xpath_count(path, expression):
+    out = subprocess.run(["xmllint", "--xpath", expression, path], check=True,
+                         capture_output=True, text=True).stdout
+    return int(float(out.strip()))
+
+
+def console_summary(path):
+    lines = open(path, encoding="ascii").read().split("\n")
+    start = max(i for i, line in enumerate(lines)
+                if line == "" and i + 1 < len(lines) and lines[i + 1].startswith(" Date: "))
+    summary = lines[start + 1:start + 7]
+    values = []
+    for line in summary:
+        line = line.replace("subadr 6,8,16,17,29:", "")
+        values += re.findall(r"-?NaN|-?Inf|\*+|-?\d*\.\d+|-?\d+", line)
+    return values
+
+
+def main():
+    run_dir, out_dir = sys.argv[1], sys.argv[2]
+    low = high = None
+    if "--from" in sys.argv:
+        low = float(sys.argv[sys.argv.index("--from") + 1])
+    if "--to" in sys.argv:
+        high = float(sys.argv[sys.argv.index("--to") + 1])
+
+    coo = read_fixed(os.path.join(run_dir, "vantrix.coo"), COO)
+    vel = read_fixed(os.path.join(run_dir, "vantrix.vel"), VEL)
+    test = read_fixed(os.path.join(run_dir, "test.vel"), TEST)
+    coo_w = [r for r in coo if in_window(r[0], low, high)]
+    vel_w = [r for r in vel if in_window(r[0], low, high)] if vel is not None else None
+    test_w = [r for r in test if in_window(r[0], low, high)] if test is not None else None
+
+    # CSV: header names, then every file's lines in order, each value as printed.
+    with open(os.path.join(out_dir, "vantrix.csv"), newline="") as f:
+        raw = f.read()
+    check("\r" not in raw, "CSV lines end with LF only")
+    rows = list(csv.reader(raw.splitlines()))
+    header = [n for n, _, _ in COO] + ([n for n, _, _ in VEL] if vel is not None else []) + \
+        ([n for n, _, _ in TEST] if test is not None else [])
+    check(rows[0] == header, "CSV header %s" % rows[0])
+    body = rows[1:]
+    check(all(len(r) == len(header) for r in body), "every CSV row has every column")
+    parts = [(coo_w, 0, len(COO))]
+    if vel is not None:
+        parts.append((vel_w, len(COO), len(VEL)))
+    if test is not None:
+        parts.append((test_w, len(COO) + (len(VEL) if vel is not None else 0), len(TEST)))
+    for lines, offset, width in parts:
+        got = [r[offset:offset + width] for r in body if any(r[offset:offset + width])]
+        check(got == lines, "CSV columns %d.. hold the file's %d lines in order (got %d)"
+              % (offset, len(lines), len(got)))
+    for r in body:  # pairing: a velocity line's averaged time never lies after its step's time
+        if r[0] and vel is not None and r[len(COO)]:
+            check(float(r[len(COO)]) <= float(r[0]), "velocity time after coordinates time: %s" % r)
+        for value in r:
+            if value:
+                check(math.isfinite(float(value)) or "Inf" in value, "number %r" % value)
+
+    # Events from the console, independently: the GPS gap lines (end of each gap, hours).
+    console_path = os.path.join(run_dir, "console.txt")
+    has_console = os.path.exists(console_path)
+    gaps = []
+    if has_console:
+        for line in open(console_path, encoding="ascii"):
+            if line.startswith(" gps time gap: "):
+                gaps.append(float(line[15:24]))
+    # Track points: coordinates lines with a position; a new stretch after each gap.
+    points = [r for r in coo_w if r[1] and r[2] and r[3]]
+    stretches = len({sum(1 for g in gaps if g <= float(p[0])) for p in points})
+    kml = os.path.join(out_dir, "track.kml")
+    gpx = os.path.join(out_dir, "track.gpx")
+    for path in (kml, gpx):
+        subprocess.run(["xmllint", "--noout", path], check=True)
+    dated = has_console
+    if dated:
+        check(xpath_count(kml, 'count(//*[local-name()="coord"])') == len(points), "KML coords")
+        check(xpath_count(kml, 'count(//*[local-name()="when"])') == len(points), "KML whens")
+        check(xpath_count(kml, 'count(//*[local-name()="angles"])') == len(points), "KML angles")
+        check(xpath_count(kml, 'count(//*[local-name()="Track"])') == stretches,
+              "KML tracks: %d expected" % stretches)
+        check(xpath_count(gpx, 'count(//*[local-name()="time"])') == len(points), "GPX times")
+    else:
+        check(xpath_count(kml, 'count(//*[local-name()="LineString"])') == stretches, "KML lines")
+        check(xpath_count(gpx, 'count(//*[local-name()="time"])') == 0, "GPX without times")
+    check(xpath_count(gpx, 'count(//*[local-name()="trkpt"])') == len(points), "GPX points")
+    check(xpath_count(gpx, 'count(//*[local-name()="ele"])') == len(points), "GPX elevations")
+    check(xpath_count(gpx, 'count(//*[local-name()="trkseg"])') == stretches, "GPX segments")
+
+    # summary.json: the console's summary values, the line counts, the events.
+    summary = json.load(open(os.path.join(out_dir, "summary.json")))
+    check(summary["files"]["vantrix.coo"]["lines"] == len(coo), "coo line count")
+    check(summary["files"]["vantrix.coo"]["lines_in_window"] == len(coo_w), "coo lines in window")
+    if vel is not None:
+        check(summary["files"]["vantrix.vel"]["lines"] == len(vel), "vel line count")
+    check(summary["csv_rows"] == len(body), "csv_rows")
+    check(summary["track"]["points"] == len(points), "track points")
+    if has_console:
+        expected = console_summary(console_path)
+        names = list(summary["summary"]["fields"].keys())
+        order = ["year", "month", "day", "start_pc_hour", "start_pc_minute", "stop_hour",
+                 "stop_minute", "duration_min", "start_gps_hour", "start_gps_minute",
+                 "nav_start_hour", "nav_start_minute", "total_records", "wanted_type_read",
+                 "output_steps", "count_sub6", "count_sub8", "count_sub16", "count_sub17",
+                 "count_sub29", "logging_rate_hz", "max_time_break_s", "max_time_break_at_h"]
+        check(names == order, "summary field names in the summary's order: %s" % names)
+        fields = summary["summary"]["fields"]
+        for name, text in zip(order, expected):
+            if re.fullmatch(r"-?\d*\.?\d+", text):
+                check(fields[name] == float(text), "summary %s: %r vs console %s"
+                      % (name, fields[name], text))
+            else:
+                check(fields[name] is None, "summary %s missing" % name)
+            check(summary["summary"]["field_texts"][name].strip() == text, "summary text " + name)
+        gap_events = [e for e in summary["events"] if e["kind"] == "gps_time_gap"]
+        in_range = [g for g in gaps if in_window(str(g), low, high)]
+        check([e["time_of_day_h"] for e in gap_events] == in_range, "gap events")
+        rejected = sum(1 for line in open(console_path) if line.startswith(" *** rechdr not ok"))
+        if low is None and high is None:
+            check(summary["event_counts"]["rejected_header"] == rejected, "rejected headers")
+    else:
+        check(summary["summary"] is None and summary["events"] is None, "no console: unknown")
+    # The page: its data holds every panel, each thinned to at most 4000 points per series, and
+    # it loads nothing from elsewhere.
+    page = open(os.path.join(out_dir, "report.html"), encoding="utf-8").read()
+    data = re.search(r'<script type="application/json" id="vantrix-data">(.*?)</script>', page, re.S)
+    check(data is not None, "page data")
+    panels = json.loads(data.group(1).replace("<\\/", "</"))["panels"] if data else []
+    expected_panels = ["track", "height", "attitude", "heading"] + \
+        (["velocity", "acceleration"] if vel is not None else []) + \
+        (["vertical"] if test is not None else []) + ["events"]
+    check([p["id"] for p in panels] == expected_panels, "panels %s" % [p["id"] for p in panels])
+    for panel in panels:
+        if panel["kind"] == "series":
+            check(len(panel["x"]) <= 4000, "panel %s thinned" % panel["id"])
+            check(all(len(s["values"]) == len(panel["x"]) for s in panel["series"]),
+                  "panel %s: a value per time" % panel["id"])
+    check(not re.search(r'(src|href)\s*=\s*["\']?(https?:)?//', page), "nothing loaded from elsewhere")
+    for name in ("report.html", "track.kml", "track.gpx", "vantrix.csv", "summary.json"):
+        check(os.path.getsize(os.path.join(out_dir, name)) > 0, name)
+    leftovers = [n for n in os.listdir(out_dir) if ".part-" in n]
+    check(not leftovers, "temporary files left: %s" % leftovers)
+
+    for failure in failures:
+        print("FAIL:", failure)
+    print("checked %d CSV rows, %d track points in %d stretches, %d gaps"
+          % (len(body), len(points), stretches, len(gaps)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,34 @@
+// Command line of vantrix-job: one recording, one output folder, the run's dialog values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantrix::job {
+
+struct JobOptions {
+  std::string recording;
+  std::string outDir;
+  // Dialog values kept as the user wrote them (after checking that they are numbers), so the
+  // run reads exactly the digits it was given.
+  std::string subaddress = "17";
+  std::string interval = "1.0";
+  std::string start = "0";
+  std::string stop = "9999";
+  bool velocities = true;
+  bool report = false;
+};
+
+struct ParsedJobOptions {
+  enum class Kind { Run, Help, Error } kind = Kind::Error;
+  JobOptions options;
+  std::string message;  // for Error
+};
+
+ParsedJobOptions parseJobOptions(const std::vector<std::string>& args);
+const char* jobHelpText();
+
+// The dialog that gives the run the recording (by its name in the run folder) and the options.
+std::string dialogText(const JobOptions& options, const std::string& recordingName);
+
+}  // namespace vantrix::job
