@@ -250,6 +250,7 @@ int main() {
     if (!sampleStep(*run, files, decoded)) break;
   }
   console.flush();
+  reader.stopReading();  // the helper thread is done with the file before it is closed
   std::fclose(recording);
   return 0;
 }

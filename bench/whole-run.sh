@@ -4,6 +4,8 @@
 #
 #   1  pass-through: vantrix (subaddress 17, 1 s interval, velocities) on a 1 GiB recording
 #      against `cat recording > /dev/null`                                  target: <= 1.5
+#      and its floor: the helper thread's reads alone (bench/read_floor copy) and the main
+#      thread's record walk alone (the CPU time of the main thread, bench/read_floor walk)
 #   2  output-heavy: the same with interval 0 (every sample into all three files), against the
 #      copy-only baseline: `cat` of the recording plus writing the same three byte counts into the
 #      existing files with `dd ... conv=notrunc` and cutting them, as vantrix writes into the
@@ -63,7 +65,7 @@ note() { printf '  %s\n' "$*"; }
 say "== building (optimised: $release, plain -O0: $plain)"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRIX_TESTS=OFF \
   -DVANTRIX_BENCH=ON >/dev/null
-cmake --build "$release" --target vantrix vantrix-synth snprintf_baseline >/dev/null
+cmake --build "$release" --target vantrix vantrix-synth snprintf_baseline read_floor >/dev/null
 cmake -S "$root" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
   -DVANTRIX_TESTS=OFF -DVANTRIX_BENCH=OFF >/dev/null
 cmake --build "$plain" --target vantrix >/dev/null
@@ -71,6 +73,7 @@ vantrix=$release/src/vantrix
 plainVantrix=$plain/src/vantrix
 synth=$release/tools/vantrix-synth
 baseline=$release/bench/snprintf_baseline
+readFloor=$release/bench/read_floor
 
 timeTool=/usr/bin/time
 if ! "$timeTool" -f %M true >/dev/null 2>&1; then
@@ -181,6 +184,20 @@ if [ -n "$reference" ]; then
   reportPairs "figure 1, reference" "reference" cat "$(sideBySide "runReference pass" "runCat $scratch/r1g.bus")" a/b
   reportPairs "figure 1, reference against vantrix" "reference" vantrix "$(sideBySide "runReference pass" "runVantrix pass")" a/b
 fi
+
+# ---- figure 1, floor --------------------------------------------------------------------------------
+# The run overlaps the helper thread's reads with the main thread's walk, so it takes no less than
+# the longer of the two; each against cat in the same rounds.
+say "== figure 1, floor: the helper thread's reads alone, and the main thread's record walk alone"
+runFloorCopy() { "$readFloor" copy "$scratch/r1g.bus" >/dev/null; }
+reportPairs "figure 1 floor, reads alone" "read_floor copy" cat "$(sideBySide runFloorCopy "runCat $scratch/r1g.bus")" a/b
+pairsWalk=$(for ((i = 1; i <= rounds; i++)); do
+  if ((i % 2)); then w=$("$readFloor" walk "$scratch/r1g.bus"); c=$(seconds runCat "$scratch/r1g.bus")
+  else c=$(seconds runCat "$scratch/r1g.bus"); w=$("$readFloor" walk "$scratch/r1g.bus"); fi
+  echo "${w%% *} $c ${w##* }"
+done)
+reportPairs "figure 1 floor, walk alone (main-thread CPU time)" "walk" cat "$pairsWalk" a/b
+note "the walk's loop took (wall) median $(awk '{ print $3 }' <<<"$pairsWalk" | stats | cut -d' ' -f1) s"
 
 # ---- figure 2 ----------------------------------------------------------------------------------------
 say "== figure 2: output-heavy, 1 GiB, interval 0 (target: vantrix/copy-only <= 4)"

@@ -92,39 +92,36 @@ bool goesToDispatch(std::int8_t subaddress, std::int8_t wanted) {
 
 }  // namespace
 
-BusLogReader::BusLogReader(std::FILE* file, std::size_t blockWords)
-    : file_(file), block_(blockWords > 0 ? blockWords : 1) {}
+BusLogReader::BusLogReader(std::FILE* file, std::size_t blockWords, Reading reading)
+    : blocks_(file, (blockWords > 0 ? blockWords : 1) * kBytesPerWord, reading == Reading::Ahead),
+      capacityWords_(static_cast<std::int64_t>(blockWords > 0 ? blockWords : 1)) {}
+
+BusLogReader::~BusLogReader() = default;
 
 bool BusLogReader::loadBlock(std::int64_t index) {
-  if (failed_ || (endIndex_ >= 0 && index >= endIndex_)) return false;
-  const std::int64_t offset = index * kBytesPerWord;
-  if (filePosition_ != offset) {
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-      failed_ = true;
-      return false;
+  if (endIndex_ < 0 || index < endIndex_) {
+    const RecordingBlock got = blocks_.block(index / capacityWords_);
+    const BlockFill& fill = got.fill;
+    block_ = reinterpret_cast<const StoredWord*>(got.data);
+    blockStart_ = got.index * capacityWords_;
+    // After a failed read the half of a word that came is not used; at the end of the recording
+    // it is the last word, its second byte 0.
+    blockWords_ = fill.error != 0 ? fill.bytes / kBytesPerWord : (fill.bytes + 1) / kBytesPerWord;
+    if (fill.bytes < static_cast<std::size_t>(capacityWords_) * kBytesPerWord) {
+      endIndex_ = blockStart_ + static_cast<std::int64_t>(blockWords_);
+      if (fill.error != 0)
+        pendingFailure_ =
+            ReadFailure{fill.error, blockStart_ * kBytesPerWord + static_cast<std::int64_t>(fill.bytes)};
     }
+    if (index >= blockStart_ && index < blockStart_ + static_cast<std::int64_t>(blockWords_)) return true;
   }
-  auto* bytes = reinterpret_cast<unsigned char*>(block_.data());
-  const std::size_t got = std::fread(bytes, 1, block_.size() * kBytesPerWord, file_);
-  filePosition_ = offset + static_cast<std::int64_t>(got);
-  const std::size_t words = (got + 1) / kBytesPerWord;  // an odd byte left over is a word too
-  if (got < block_.size() * kBytesPerWord) {
-    // A failed read ends the recording where it failed, like its end.
-    if (std::ferror(file_)) failed_ = true;
-    if (got % kBytesPerWord != 0) bytes[got] = 0;  // an odd length: the last word's second byte reads as 0
-    endIndex_ = index + static_cast<std::int64_t>(words);
-  }
-  blockStart_ = index;
-  blockWords_ = words;
-  return blockWords_ > 0;
+  if (pendingFailure_) failure_ = pendingFailure_;  // the word asked for could not be read
+  return false;
 }
 
 bool BusLogReader::readWordSlow(StoredWord& word) {
-  if (!loadBlock(irec_ - 1)) {
-    blockWords_ = 0;
-    return false;
-  }
-  word = block_[0];
+  if (!loadBlock(irec_ - 1)) return false;
+  word = block_[irec_ - 1 - blockStart_];
   return true;
 }
 
@@ -139,7 +136,7 @@ bool BusLogReader::scanForSync() {
     const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
     if (offset < blockWords_) {
       // Look for the sync word's first byte at a word's first byte.
-      const auto* bytes = reinterpret_cast<const unsigned char*>(block_.data());
+      const auto* bytes = reinterpret_cast<const unsigned char*>(block_);
       const unsigned char* end = bytes + blockWords_ * kBytesPerWord;
       const unsigned char* p = bytes + offset * kBytesPerWord;
       while (p < end) {
@@ -222,7 +219,7 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
 bool BusLogReader::nextMessageInBlock(RunState& run) {
   constexpr int kHeaderWords = kRecordHeaderWords + kMessageHeaderWords;
   const std::int8_t wanted = run.params.wantedSubaddress;
-  const StoredWord* const block = block_.data();
+  const StoredWord* const block = block_;
   const std::int64_t blockStart = blockStart_;
   const std::uint64_t blockWords = blockWords_;
   std::int64_t next = irec_;           // index (from 0) of the next record's first word

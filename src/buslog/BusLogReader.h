@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <optional>
 
 #include "busformat/RecordLayout.h"
 #include "busformat/WordFunctions.h"
+#include "buslog/RecordingBlocks.h"
 
 namespace vantrix {
 
@@ -19,10 +20,41 @@ class BusLogReader {
  public:
   static constexpr std::size_t kDefaultBlockWords = std::size_t{1} << 19;  // 1 MiB per read
 
-  // Reads the recording from `file` (open for binary reading, positioned anywhere), `blockWords`
-  // words (at least 1) at a time; the reader does not close it. Only the tests and the fuzzer
-  // choose a block size, to put block boundaries into small recordings.
-  explicit BusLogReader(std::FILE* file, std::size_t blockWords = kDefaultBlockWords);
+  // How the blocks are read: ahead of the main thread by the helper thread when the recording is
+  // a regular file, or always on the main thread. The words, the end and a failed read are the
+  // same either way.
+  enum class Reading { Ahead, OnThisThread };
+
+  // A read of the recording that failed: the system's errno, and the byte offset at which the
+  // read failed.
+  struct ReadFailure {
+    int error = 0;
+    std::int64_t byte = 0;
+  };
+
+  // Reads the recording from `file` (open for binary reading, with nothing buffered) from its first
+  // word, `blockWords` words (at least 1) at a time; the reader does not close it. Only the tests
+  // and the fuzzer choose a block size, to put block boundaries into small recordings.
+  explicit BusLogReader(std::FILE* file, std::size_t blockWords = kDefaultBlockWords,
+                        Reading reading = Reading::Ahead);
+  // Stops the helper thread, if any, before the caller closes the file.
+  ~BusLogReader();
+  BusLogReader(const BusLogReader&) = delete;
+  BusLogReader& operator=(const BusLogReader&) = delete;
+
+  // Ends the reading: the helper thread, if any, is stopped and waited for. Nothing is read after.
+  void stopReading() { blocks_.stopThread(); }
+  bool readingAhead() const { return blocks_.threadRunning(); }
+
+  // Set once a word was asked for at or past a place where reading the recording failed: the
+  // recording has not ended there, it could not be read. Until then (and when the failure lies
+  // beyond the words the run needed) empty.
+  const std::optional<ReadFailure>& readFailure() const { return failure_; }
+
+  // How far into the recording the run is: the bytes of the words read or skipped so far.
+  std::uint64_t bytesConsumed() const {
+    return irec_ > 0 ? static_cast<std::uint64_t>(irec_) * kBytesPerWord : 0;
+  }
 
   // irec: the number of the last word of the recording read or skipped to (words are numbered from
   // 1; 0 before the first read).
@@ -43,7 +75,7 @@ class BusLogReader {
   [[nodiscard]] bool readWords(StoredWord* words, int count) {
     const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
     if (offset + static_cast<std::uint64_t>(count) <= blockWords_) {
-      std::memcpy(words, block_.data() + offset, static_cast<std::size_t>(count) * sizeof(StoredWord));
+      std::memcpy(words, block_ + offset, static_cast<std::size_t>(count) * sizeof(StoredWord));
       irec_ += count;
       return true;
     }
@@ -56,7 +88,7 @@ class BusLogReader {
     const std::uint64_t offset = static_cast<std::uint64_t>(irec_ - blockStart_);
     if (offset + static_cast<std::uint64_t>(count) > blockWords_) return nullptr;
     irec_ += count;
-    return block_.data() + offset;
+    return block_ + offset;
   }
 
   void skipWords(std::int64_t count) { irec_ += count; }
@@ -83,13 +115,14 @@ class BusLogReader {
   // at the first record that needs nextMessage.
   [[nodiscard]] bool nextMessageInBlock(RunState& run);
 
-  std::FILE* file_;
-  std::vector<StoredWord> block_;
-  std::int64_t blockStart_ = 0;     // 0-based index of the block's first word
-  std::uint64_t blockWords_ = 0;    // words held
-  std::int64_t filePosition_ = -1;  // byte offset the stream stands at, -1 when unknown
-  std::int64_t endIndex_ = -1;      // first index past the end, once known
-  bool failed_ = false;
+  RecordingBlocks blocks_;
+  const std::int64_t capacityWords_;           // words of a whole block
+  const StoredWord* block_ = nullptr;          // the block at hand
+  std::int64_t blockStart_ = 0;                // 0-based index of its first word
+  std::uint64_t blockWords_ = 0;               // words it holds
+  std::int64_t endIndex_ = -1;                 // first index past the last readable word, once known
+  std::optional<ReadFailure> pendingFailure_;  // a failed read right after endIndex_, not yet met
+  std::optional<ReadFailure> failure_;         // met: a word at or past endIndex_ was asked for
   std::int64_t irec_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "run/Run.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,8 +77,7 @@ void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out, Progres
   while (reader.nextMessageToDispatch(run, out.console)) {
     if (progress != nullptr && --untilProgress == 0) {
       untilProgress = kMessagesBetweenProgress;
-      const std::int64_t words = reader.irec() > 0 ? reader.irec() : 0;
-      progress->update(static_cast<std::uint64_t>(words) * 2,
+      progress->update(reader.bytesConsumed(),
                        run.clock.firstSamplePending ? std::nullopt : std::optional<double>(run.stage.thr));
     }
     const std::int8_t sub = run.message.subaddress;
@@ -149,19 +149,35 @@ int runProgram(const ByteSource& input, TextSink& console, std::FILE* errors) {
     }
 
     auto run = std::make_unique<RunState>(params);
-    BusLogReader reader(recording.get());
     RunOutputs out{console, coordinates->sink(), velocity ? &velocity->sink() : nullptr,
                    verticalTest ? &verticalTest->sink() : nullptr};
     progress = ProgressLine::start(errors, recording.get());
     if (progress) console.setBeforeWrite([&progress] { progress->erase(); });
-    runRecordLoop(*run, reader, out, progress ? &*progress : nullptr);
+    std::optional<BusLogReader::ReadFailure> readFailure;
+    {
+      BusLogReader reader(recording.get());
+      runRecordLoop(*run, reader, out, progress ? &*progress : nullptr);
+      readFailure = reader.readFailure();
+    }  // the reader's helper thread is stopped here, before the recording is closed
     recording.reset();
     if (progress) progress->erase();
 
+    auto closeOutputs = [&] {
+      for (std::optional<OutputFile>* file : outputFiles)
+        if (*file) (*file)->close();
+    };
+    if (readFailure) {
+      // Not the end of the recording: the run stops with the lines written before the failure,
+      // the files cut after them, and no summary.
+      flushConsoleBeforeFailure(console, errors);
+      report(errors, "cannot read recording '" + recordingName + "' at byte " +
+                         std::to_string(readFailure->byte) + ": " + std::strerror(readFailure->error));
+      closeOutputs();
+      return kExitFailure;
+    }
     // The files are complete and cut before the summary, so a summary is never followed by a
     // failure to save the run's lines.
-    for (std::optional<OutputFile>* file : outputFiles)
-      if (*file) (*file)->close();
+    closeOutputs();
     writeSummary(*run, console);
     console.flush();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw OutputFailure(console.name(), "write failed");

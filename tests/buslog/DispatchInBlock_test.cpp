@@ -201,7 +201,8 @@ TEST(DispatchInBlock, SameRunAsThePlainStream) {
   };
   // 16 is another wanted subaddress: the sample stage runs with its payload unread.
   const Case cases[] = {{17, 1.0, true}, {29, 0.0, true}, {17, 0.05, false}, {16, 1.0, true}};
-  const std::size_t blockSizes[] = {1, 7, 48, 1000, BusLogReader::kDefaultBlockWords};
+  // From 2048 words (a page) the blocks are read by the helper thread.
+  const std::size_t blockSizes[] = {1, 7, 48, 1000, 2048, 5000, BusLogReader::kDefaultBlockWords};
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     std::vector<std::uint8_t> recording = mixedTraffic(seed, 12000);
     // Cut at an odd byte on the last seed: the recording ends inside a record, on half a word.

@@ -1,7 +1,7 @@
 // Runs that stop early: bad console input (exit 2, before the banner, nothing created or
 // changed), output that cannot be written (exit 1, a message naming the file and the reason, no
-// summary after it), and a read of the recording that fails (the loop ends as at the end of the
-// recording and the summary follows).
+// summary after it), and a read of the recording that fails (the loop stops where the read
+// failed, and the reader tells where and why).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
-#include "output/RunSummary.h"
 #include "run/Run.h"
 #include "run/RunFiles.h"
 #include "state/RunState.h"
@@ -281,9 +281,9 @@ TEST(Failures, FileThatCannotBeCut) {
   }
 }
 
-// A read of the recording that fails ends the loop exactly like the end of the recording at
-// the same place, and the summary follows. The failing stream delivers the first `good` bytes
-// and then reports a read error.
+// A read of the recording that fails stops the loop where a recording ending there would stop
+// it, and the reader reports the byte and the reason. The failing stream delivers the first
+// `good` bytes and then reports a read error.
 struct FailingRecording {
   std::vector<std::uint8_t> bytes;
   std::size_t good = 0;
@@ -308,8 +308,13 @@ struct FailingRecording {
   }
 };
 
-// The console text of a whole record loop and summary over `file`.
-std::string consoleOfRun(std::FILE* file) {
+struct LoopResult {
+  std::string console;  // the record loop's lines
+  std::optional<BusLogReader::ReadFailure> failure;
+};
+
+// The console text of a whole record loop over `file`, and the reader's failure.
+LoopResult loopOver(std::FILE* file) {
   RunParameters p;
   p.wantedSubaddress = 17;
   p.startTime = -1.0;
@@ -320,11 +325,10 @@ std::string consoleOfRun(std::FILE* file) {
   RunOutputs out{console, coordinates, nullptr, nullptr};
   BusLogReader reader(file);
   runRecordLoop(run, reader, out);
-  writeSummary(run, console);
-  return console.text();
+  return {console.text(), reader.readFailure()};
 }
 
-TEST(Failures, ReadFailureEndsTheLoopLikeTheEndOfTheRecording) {
+TEST(Failures, ReadFailureStopsTheLoopWhereTheReadFailed) {
   RecordingBuilder rec;
   PcStamp t;
   t.hour = 0;
@@ -333,9 +337,11 @@ TEST(Failures, ReadFailureEndsTheLoopLikeTheEndOfTheRecording) {
     nav.tag = static_cast<std::uint16_t>(i * 100);
     rec.message(t, 17, nav.words());
   }
-  // Each message is 48 words (96 bytes). Cut inside the third message's payload, inside the
-  // fourth message's record header, and before the first.
-  for (const std::size_t good : {std::size_t{2 * 96 + 40}, std::size_t{3 * 96 + 10}, std::size_t{0}}) {
+  // Each message is 48 words (96 bytes). Fail inside the third message's payload (also half way
+  // into a word, which is then not read), inside the fourth message's record header, and before
+  // the first.
+  for (const std::size_t good :
+       {std::size_t{2 * 96 + 40}, std::size_t{2 * 96 + 41}, std::size_t{3 * 96 + 10}, std::size_t{0}}) {
     SCOPED_TRACE(good);
     FailingRecording failing{rec.data(), good};
     cookie_io_functions_t io{};
@@ -343,34 +349,37 @@ TEST(Failures, ReadFailureEndsTheLoopLikeTheEndOfTheRecording) {
     io.seek = &FailingRecording::seek;
     std::FILE* f = fopencookie(&failing, "rb", io);
     ASSERT_NE(f, nullptr);
-    const std::string failed = consoleOfRun(f);
+    const LoopResult failed = loopOver(f);
     std::fclose(f);
 
     std::FILE* cut = std::tmpfile();
     ASSERT_NE(cut, nullptr);
-    std::fwrite(rec.data().data(), 1, good, cut);
+    std::fwrite(rec.data().data(), 1, good / 2 * 2, cut);
     std::fflush(cut);
-    const std::string ended = consoleOfRun(cut);
+    const LoopResult ended = loopOver(cut);
     std::fclose(cut);
 
-    EXPECT_EQ(failed, ended);
-    EXPECT_NE(failed.find(" Total records read:"), std::string::npos) << failed;
+    EXPECT_EQ(failed.console, ended.console);
+    EXPECT_FALSE(ended.failure.has_value());
+    ASSERT_TRUE(failed.failure.has_value());
+    EXPECT_EQ(failed.failure->error, EIO);
+    EXPECT_EQ(failed.failure->byte, static_cast<std::int64_t>(good));
   }
 }
 
-// A recording stream that cannot be read at all (open for appending only): the loop ends at
-// once although the file holds whole records, and the summary of a run that read no record
-// follows.
-TEST(Failures, UnreadableStreamGivesTheSummaryOfAnEmptyRecording) {
+// A recording stream that cannot be read at all (open for appending only) fails at byte 0,
+// although the file holds whole records.
+TEST(Failures, UnreadableStreamFailsAtItsFirstByte) {
   ScratchDir dir;
   writeNavRecording(dir, 2);
   std::FILE* writeOnly = std::fopen(dir.file("rec.bin").c_str(), "ab");
   ASSERT_NE(writeOnly, nullptr);
-  const std::string text = consoleOfRun(writeOnly);
+  const LoopResult result = loopOver(writeOnly);
   std::fclose(writeOnly);
-  EXPECT_NE(text.find(" Total records read:       0, wanted type read:       0, output:       0\n"),
-            std::string::npos)
-      << text;
+  EXPECT_EQ(result.console, "");
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->error, EBADF);
+  EXPECT_EQ(result.failure->byte, 0);
 }
 
 }  // namespace

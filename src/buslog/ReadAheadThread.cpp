@@ -1,0 +1,75 @@
+#include "buslog/ReadAheadThread.h"
+
+namespace vantrix {
+
+ReadAheadThread::ReadAheadThread(int fd, std::size_t blockBytes) : fd_(fd), blockBytes_(blockBytes) {
+  for (auto& buffer : buffers_) buffer.emplace(blockBytes);
+  thread_ = std::thread([this] { readBlocks(); });
+}
+
+ReadAheadThread::~ReadAheadThread() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  spaceFreed_.notify_one();
+  thread_.join();
+}
+
+void ReadAheadThread::readBlocks() {
+  for (std::int64_t index = 0;; ++index) {
+    {
+      // Block `index` reuses the buffer of block index - kBuffers, which must have been handed
+      // back. When the ring is full the thread sleeps until half of it is free, so that each
+      // wake-up is followed by several reads.
+      std::unique_lock lock(mutex_);
+      if (index - taken_ >= kBuffers) {
+        helperWaiting_ = true;
+        spaceFreed_.wait(lock, [&] { return stop_ || index - taken_ <= kBuffers / 2; });
+        helperWaiting_ = false;
+      }
+      if (stop_) return;
+    }
+    const BlockFill fill = readBlockAt(fd_, buffers_[slot(index)]->data(), blockBytes_,
+                                       index * static_cast<std::int64_t>(blockBytes_));
+    bool wake;
+    {
+      std::lock_guard lock(mutex_);
+      fills_[slot(index)] = fill;
+      read_ = index + 1;
+      wake = mainWaiting_;
+    }
+    if (wake) blockRead_.notify_one();
+    if (fill.bytes < blockBytes_) return;  // the end of the recording or a failed read: nothing follows
+  }
+}
+
+void ReadAheadThread::handBack() {
+  ++taken_;
+  if (helperWaiting_ && read_ - taken_ <= kBuffers / 2) spaceFreed_.notify_one();
+}
+
+RecordingBlock ReadAheadThread::take(std::int64_t index) {
+  std::unique_lock lock(mutex_);
+  if (holding_) {
+    const BlockFill& held = fills_[slot(taken_)];
+    if (held.bytes < blockBytes_) return RecordingBlock{taken_, buffers_[slot(taken_)]->data(), held};
+    holding_ = false;
+    handBack();
+  }
+  for (;;) {
+    while (read_ <= taken_) {
+      mainWaiting_ = true;
+      blockRead_.wait(lock);
+      mainWaiting_ = false;
+    }
+    const BlockFill fill = fills_[slot(taken_)];
+    if (taken_ >= index || fill.bytes < blockBytes_) {
+      holding_ = true;
+      return RecordingBlock{taken_, buffers_[slot(taken_)]->data(), fill};
+    }
+    handBack();  // a block passed over whole
+  }
+}
+
+}  // namespace vantrix
