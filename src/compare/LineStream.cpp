@@ -5,8 +5,19 @@
 
 namespace vantrix::compare {
 
+namespace {
+
+// Run-file lines are short: a block of 256 KiB read by the kernel is still in the core's cache
+// when its lines are searched and split (4 MiB blocks measured 8 % more user time). The console's
+// lines keep the reader's default room.
+std::size_t blockSizeFor(const runfiles::FixedLayout* layout) {
+  return layout != nullptr ? std::size_t{1} << 18 : std::size_t{1} << 22;
+}
+
+}  // namespace
+
 LineStream::LineStream(const std::string& path, const runfiles::FixedLayout* layout)
-    : reader_(path), layout_(layout) {
+    : reader_(path, blockSizeFor(layout)), layout_(layout) {
   if (layout_ != nullptr) fields_.resize(layout_->fieldCount());
   advance();
 }
