@@ -208,6 +208,9 @@ TEST(Failures, ClosedStandardDescriptors) {
 TEST(Failures, EndlessInputUnderAMemoryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   const std::string limit = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=256\";";
+#elif defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer maps its shadow memory at fixed addresses, which an address-space limit forbids.
+  const std::string limit = "export TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}hard_rss_limit_mb=256\";";
 #else
   const std::string limit = "ulimit -v 262144;";
 #endif
