@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -213,12 +212,11 @@ bool sampleStep(RunState& run, Files& files, bool decoded) {
 }  // namespace
 
 int main() {
-  const LineSource stdinLines = [](std::string& line) {
-    if (!std::getline(std::cin, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+  const ByteSource stdinBytes = [] {
+    const int c = std::getc(stdin);
+    return c == EOF ? -1 : c;
   };
-  auto dialog = readDialog(stdinLines);
+  auto dialog = readDialog(stdinBytes);
   if (auto* bad = std::get_if<DialogError>(&dialog)) {
     std::fprintf(stderr, "snprintf_baseline: bad console input: %s\n", bad->message.c_str());
     return 2;

@@ -1,18 +1,17 @@
 // vantrix: reads the recording's name and the run parameters from standard input, walks the
 // recording and writes the navigation time series and the run summary.
 #include <cstdio>
-#include <iostream>
-#include <string>
 
+#include "run/ProcessSetup.h"
 #include "run/Run.h"
 #include "text/TextSink.h"
 
 int main() {
-  const vantrix::LineSource stdinLines = [](std::string& line) {
-    if (!std::getline(std::cin, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+  vantrix::prepareProcess();
+  const vantrix::ByteSource stdinBytes = [] {
+    const int c = std::getc(stdin);
+    return c == EOF ? -1 : c;
   };
   vantrix::TextSink console = vantrix::TextSink::standardOutput();
-  return vantrix::runProgram(stdinLines, console, stderr);
+  return vantrix::runProgram(stdinBytes, console, stderr);
 }

@@ -2,9 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#include "run/MessageText.h"
 
 namespace vantrix {
 namespace {
@@ -14,7 +18,7 @@ constexpr int kDialogValues = 5;
 // A repeat count r*v gives at most this many values; no more than kDialogValues are ever taken.
 constexpr long kMostRepeats = 1000;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<std::int8_t> parseSubaddress(std::string_view s) {
@@ -32,6 +36,8 @@ std::optional<std::int8_t> parseSubaddress(std::string_view s) {
 }
 
 // A number with or without a decimal point or exponent (E or D, as the dialog's users write them).
+// A value too small for a double takes the nearest one (0 or a subnormal); only a value too large
+// for one is refused.
 std::optional<double> parseTime(std::string_view s) {
   std::string text(s);
   std::size_t i = 0;
@@ -56,6 +62,12 @@ std::optional<double> parseTime(std::string_view s) {
   const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
   double value = 0.0;
   const auto r = std::from_chars(begin, text.data() + text.size(), value);
+  if (r.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone when it rounds to zero or to an infinity; strtod gives
+    // the nearest double of the same (already checked) text, signed zero or infinity.
+    value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+  }
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -68,15 +80,49 @@ std::optional<bool> parseFlag(std::string_view s) {
   return std::nullopt;
 }
 
+// The console input as bytes and line ends; one byte or line end can be given back.
+class DialogInput {
+ public:
+  static constexpr int kEnd = -1;      // the input has ended
+  static constexpr int kLineEnd = -2;  // LF, CR LF, or a CR at the end of the input
+
+  explicit DialogInput(const ByteSource& source) : source_(source) {}
+
+  // The next byte, line end or end of the input.
+  int next() {
+    if (given_ != kNone) return std::exchange(given_, kNone);
+    const int c = take();
+    if (c == '\n') return kLineEnd;
+    if (c == '\r') {
+      const int after = take();
+      if (after == '\n' || after == kEnd) return kLineEnd;
+      ahead_ = after;  // a CR inside a line is an ordinary character
+    }
+    return c;
+  }
+
+  // `c`, just returned by next, is returned by it once more.
+  void giveBack(int c) { given_ = c; }
+
+ private:
+  static constexpr int kNone = -3;
+
+  int take() { return ahead_ != kNone ? std::exchange(ahead_, kNone) : source_(); }
+
+  const ByteSource& source_;
+  int ahead_ = kNone;  // a byte read past a CR
+  int given_ = kNone;
+};
+
 // Walks the value list over as many lines as it takes.
 class ListReader {
  public:
-  explicit ListReader(const LineSource& nextLine) : nextLine_(nextLine) {}
+  explicit ListReader(DialogInput& in) : in_(in) {}
 
-  enum class Kind { Value, Null, End, Slash };
+  enum class Kind { Value, Null, End, Slash, TooLong };
   struct Token {
     Kind kind;
-    std::string text;
+    std::string text;  // for TooLong, the first kMaxValueLength bytes
   };
 
   // The next value (or null value), the slash, or the end of the input.
@@ -104,21 +150,17 @@ class ListReader {
   }
 
  private:
+  static bool endsValue(int c) {
+    return isBlank(c) || c == ',' || c == '/' || c == DialogInput::kLineEnd || c == DialogInput::kEnd;
+  }
+
   Token scan() {
     for (;;) {
-      if (pos_ >= line_.size()) {
-        // A line end separates like a blank; the list may go on over several lines.
-        if (!nextLine_(line_)) return {Kind::End, {}};
-        pos_ = 0;
-        continue;
-      }
-      const char c = line_[pos_];
-      if (isBlank(c)) {
-        ++pos_;
-        continue;
-      }
+      const int c = in_.next();
+      // A line end separates like a blank; the list may go on over several lines.
+      if (isBlank(c) || c == DialogInput::kLineEnd) continue;
+      if (c == DialogInput::kEnd) return {Kind::End, {}};
       if (c == ',') {
-        ++pos_;
         // A comma right after a value closes it; a comma with no value before it is a null.
         if (afterValue_) {
           afterValue_ = false;
@@ -126,59 +168,80 @@ class ListReader {
         }
         return {Kind::Null, {}};
       }
-      if (c == '/') {
-        ++pos_;
-        return {Kind::Slash, {}};
+      if (c == '/') return {Kind::Slash, {}};
+      Token t{Kind::Value, std::string(1, static_cast<char>(c))};
+      for (;;) {
+        const int d = in_.next();
+        if (endsValue(d)) {
+          // The comma or slash is read again as the next token's start; blanks and line ends
+          // are only separators.
+          if (d == ',' || d == '/') in_.giveBack(d);
+          break;
+        }
+        if (t.text.size() == kMaxValueLength) return {Kind::TooLong, std::move(t.text)};
+        t.text += static_cast<char>(d);
       }
-      std::size_t end = pos_;
-      while (end < line_.size() && !isBlank(line_[end]) && line_[end] != ',' && line_[end] != '/') ++end;
-      Token t{Kind::Value, line_.substr(pos_, end - pos_)};
-      pos_ = end;
       afterValue_ = true;
       return t;
     }
   }
 
-  const LineSource& nextLine_;
-  std::string line_;
-  std::size_t pos_ = 0;
+  DialogInput& in_;
   bool afterValue_ = false;
   Token repeated_{Kind::Null, {}};
   long repeatLeft_ = 0;
 };
 
+// The name line: the first 72 characters kept, the rest read and dropped as it comes.
+enum class NameLine { Read, InputEnded, HoldsNul };
+NameLine readNameLine(DialogInput& in, std::string& kept) {
+  for (bool begun = false;; begun = true) {
+    const int c = in.next();
+    if (c == DialogInput::kEnd) return begun ? NameLine::Read : NameLine::InputEnded;
+    if (c == DialogInput::kLineEnd) return NameLine::Read;
+    // A NUL would end the name the system is given before the end of the name shown.
+    if (c == 0) return NameLine::HoldsNul;
+    if (kept.size() < kRecordingNameLength) kept += static_cast<char>(c);
+  }
+}
+
 }  // namespace
 
 std::string RunSetup::fileName() const {
-  // A tab counts as a blank, at the end of the name as everywhere in the dialog.
-  const auto end = recordingName.find_last_not_of(" \t");
+  const auto end = recordingName.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : recordingName.substr(0, end + 1);
 }
 
-std::variant<RunSetup, DialogError> readDialog(const LineSource& nextLine) {
+std::variant<RunSetup, DialogError> readDialog(const ByteSource& input) {
+  DialogInput in(input);
   RunSetup setup;
-  std::string first;
-  if (!nextLine(first)) return DialogError{"the input ended before the recording's name"};
-  setup.recordingName = first.substr(0, kRecordingNameLength);
+  switch (readNameLine(in, setup.recordingName)) {
+    case NameLine::InputEnded: return DialogError{"the input ended before the recording's name"};
+    case NameLine::HoldsNul: return DialogError{"the recording's name line holds a NUL byte"};
+    case NameLine::Read: break;
+  }
   setup.recordingName.resize(kRecordingNameLength, ' ');
-  if (setup.fileName().find_first_not_of(" \t") == std::string::npos) return DialogError{"no recording name"};
+  if (setup.fileName().empty()) return DialogError{"no recording name"};
 
   static constexpr const char* kFieldNames[kDialogValues] = {
       "the subaddress", "the output interval", "the start time", "the stop time", "the velocity flag"};
   RunParameters& p = setup.parameters;
-  ListReader list(nextLine);
+  ListReader list(in);
   for (int field = 0; field < kDialogValues; ++field) {
     const ListReader::Token t = list.next();
     if (t.kind == ListReader::Kind::Slash) break;
     if (t.kind == ListReader::Kind::End)
       return DialogError{std::string("the input ended before ") + kFieldNames[field]};
+    if (t.kind == ListReader::Kind::TooLong)
+      return DialogError{std::string(kFieldNames[field]) + " is longer than " +
+                         std::to_string(kMaxValueLength) + " characters: " + quotedForMessage(t.text)};
     if (t.kind == ListReader::Kind::Null) continue;
     switch (field) {
       case 0: {
         const auto v = parseSubaddress(t.text);
         if (!v)
-          return DialogError{"the subaddress must be a whole number from -128 to 127, not \"" + t.text +
-                             "\""};
+          return DialogError{"the subaddress must be a whole number from -128 to 127, not " +
+                             quotedForMessage(t.text)};
         p.wantedSubaddress = *v;
         break;
       }
@@ -187,13 +250,14 @@ std::variant<RunSetup, DialogError> readDialog(const LineSource& nextLine) {
       case 3: {
         const auto v = parseTime(t.text);
         if (!v)
-          return DialogError{std::string(kFieldNames[field]) + " must be a number, not \"" + t.text + "\""};
+          return DialogError{std::string(kFieldNames[field]) + " must be a number, not " +
+                             quotedForMessage(t.text)};
         (field == 1 ? p.outputInterval : field == 2 ? p.startTime : p.stopTime) = *v;
         break;
       }
       default: {
         const auto v = parseFlag(t.text);
-        if (!v) return DialogError{"the velocity flag must be T or F, not \"" + t.text + "\""};
+        if (!v) return DialogError{"the velocity flag must be T or F, not " + quotedForMessage(t.text)};
         p.velocityOutput = *v;
         break;
       }

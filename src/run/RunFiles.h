@@ -37,6 +37,16 @@ OpenResult openRecording(const std::string& name);
 // Opens an output file for writing from its start without emptying it, creating it when absent.
 OpenResult openOutputFile(const std::string& name);
 
+// Takes an exclusive lock on an open output file for as long as it stays open, so that no other
+// run writes or cuts it meanwhile; false when another run holds it. A character device
+// (/dev/null, a terminal) has nothing to cut and is shared by nature: it is not locked; nor is a
+// file on a file system that has no locks.
+[[nodiscard]] bool lockForThisRun(std::FILE* file);
+
+// True when two open streams are one file (the same device and inode), other than a character
+// device.
+bool sameFile(std::FILE* a, std::FILE* b);
+
 // One output file of the run: its stream and the sink that writes to it (`name` in messages).
 class OutputFile {
  public:
@@ -44,10 +54,13 @@ class OutputFile {
       : file_(std::move(file)), sink_(TextSink::file(file_.get(), std::move(name))) {}
 
   TextSink& sink() { return sink_; }
+  std::FILE* stream() const { return file_.get(); }
 
-  // Flushes the sink and, when this run wrote a line to it, cuts the file after the last line so
-  // it holds exactly this run's lines; a file this run wrote nothing to keeps its old content.
-  // Closes the file. Throws OutputFailure when the file cannot be written, cut or closed.
+  // Flushes the sink and, when this run wrote a line to it and it is a regular file, cuts it after
+  // the last line so it holds exactly this run's lines (a device or a FIFO has nothing to cut); a
+  // file this run wrote nothing to keeps its old content. Closes the file. Throws OutputFailure
+  // when the file cannot be written, cut or closed; a file whose write failed (now or earlier) is
+  // still cut after the last whole line that reached it.
   void close();
 
  private:

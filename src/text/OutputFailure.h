@@ -1,4 +1,4 @@
-// The one failure that leaves the record loop: a line that could not be written.
+// The one failure that leaves the record loop: output that could not be written or cut.
 #pragma once
 
 #include <stdexcept>
@@ -6,11 +6,12 @@
 
 namespace vantrix {
 
-// Output that could not be written: names the file and the system's reason.
+// Output that could not be written (or cut after its last line): names the operation, the file
+// and the system's reason.
 class OutputFailure : public std::runtime_error {
  public:
-  OutputFailure(const std::string& file, const std::string& reason)
-      : std::runtime_error("cannot write " + file + ": " + reason), file_(file) {}
+  OutputFailure(const std::string& file, const std::string& reason, const char* operation = "write")
+      : std::runtime_error("cannot " + std::string(operation) + " " + file + ": " + reason), file_(file) {}
 
   const std::string& file() const { return file_; }
 

@@ -1,5 +1,7 @@
 #include "text/TextSink.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -19,7 +21,11 @@ TextSink::TextSink(std::FILE* file, std::string name, LineEnd end, bool keepInMe
       inMemory_(keepInMemory),
       buffer_(keepInMemory ? kMemoryBufferSize : kBufferSize) {}
 
-TextSink TextSink::standardOutput() { return TextSink(stdout, "standard output", LineEnd::Lf, false); }
+TextSink TextSink::standardOutput() {
+  TextSink sink(stdout, "standard output", LineEnd::Lf, false);
+  sink.flushEachLine_ = isatty(STDOUT_FILENO) == 1;
+  return sink;
+}
 
 TextSink TextSink::memory(LineEnd end) { return TextSink(nullptr, "memory", end, true); }
 
@@ -41,10 +47,16 @@ void TextSink::flush() {
   if (inMemory_) {
     memoryText_.append(buffer_.data(), used_);
   } else {
+    if (beforeWrite_) beforeWrite_();
     errno = 0;
     const std::size_t written = std::fwrite(buffer_.data(), 1, used_, file_);
     if (written != used_ || std::fflush(file_) != 0) {
       const int error = errno;
+      // A file is cut after the last whole line that reached it, never inside a line.
+      const void* lastLineEnd = written > 0 ? memrchr(buffer_.data(), '\n', written) : nullptr;
+      if (lastLineEnd != nullptr)
+        flushed_ += static_cast<std::size_t>(static_cast<const char*>(lastLineEnd) - buffer_.data()) + 1;
+      used_ = 0;
       throw OutputFailure(name_, error != 0 ? std::strerror(error) : "write failed");
     }
   }

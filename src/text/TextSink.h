@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class TextSink {
   enum class LineEnd { Lf, CrLf };
   static constexpr std::size_t kLongestLineEnd = 2;  // CR LF
 
-  // Standard output, lines ended by the platform's line break.
+  // Standard output, lines ended by the platform's line break. On a terminal each line is handed
+  // over as soon as it is finished, so that the user sees it then; elsewhere in large blocks.
   static TextSink standardOutput();
   // Lines collected in memory, ended as given.
   static TextSink memory(LineEnd end);
@@ -45,10 +47,17 @@ class TextSink {
     *p++ = '\n';
     used_ = static_cast<std::size_t>(p - buffer_.data());
     ++lines_;
+    if (flushEachLine_) flush();
   }
 
-  // Hands everything buffered to the system; throws OutputFailure on a failed write.
+  // Hands everything buffered to the system; throws OutputFailure on a failed write. After a
+  // failed write the sink counts as written only what reached the system up to its last whole
+  // line, and drops the rest.
   void flush();
+
+  // Called right before each write to the system (nothing: no call), for example to clear a
+  // progress line off the terminal that the lines go to.
+  void setBeforeWrite(std::function<void()> beforeWrite) { beforeWrite_ = std::move(beforeWrite); }
 
   std::uint64_t linesWritten() const { return lines_; }
   // Bytes handed over so far, buffered ones included.
@@ -66,6 +75,8 @@ class TextSink {
   std::string name_;
   LineEnd lineEnd_ = LineEnd::Lf;
   bool inMemory_ = false;
+  bool flushEachLine_ = false;
+  std::function<void()> beforeWrite_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::uint64_t flushed_ = 0;

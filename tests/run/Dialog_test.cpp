@@ -1,7 +1,10 @@
 // The console dialog: the recording's name line, then the five run parameters in list form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -11,17 +14,18 @@
 namespace vantrix {
 namespace {
 
-// Feeds the lines one by one and remembers how many were taken.
+// Feeds the lines as bytes, each ended by LF, and remembers how many bytes were taken.
 struct Lines {
+  explicit Lines(std::vector<std::string> l) : lines(std::move(l)) {}
+
   std::vector<std::string> lines;
+  std::string text;
   std::size_t taken = 0;
 
-  LineSource source() {
-    return [this](std::string& line) {
-      if (taken >= lines.size()) return false;
-      line = lines[taken++];
-      return true;
-    };
+  ByteSource source() {
+    text.clear();
+    for (const std::string& line : lines) text += line + "\n";
+    return [this] { return taken < text.size() ? static_cast<unsigned char>(text[taken++]) : -1; };
   }
 };
 
@@ -76,12 +80,28 @@ const Accepted kAccepted[] = {
      true},
     {"flag word beginning with F", {"17 0.02 10.5 -2.25E+1 false"}, 17, 0.02, 10.5, -22.5, false},
     {"negative zero subaddress and an output interval of 100", {"-0 100 0 24 T"}, 0, 100.0, 0.0, 24.0, true},
+    // Too small for a double: the nearest one, 0 or a subnormal, as for any number.
+    {"underflow to zero with E and D, and below half the least subnormal",
+     {"17 1e-400 1d-400 2.4e-324 T"},
+     17,
+     0.0,
+     0.0,
+     0.0,
+     true},
+    {"400 zeros after the point, a subnormal, a negative underflow",
+     {"17 0." + std::string(400, '0') + "1 2.5e-324 -1E-400 T"},
+     17,
+     0.0,
+     std::numeric_limits<double>::denorm_min(),
+     -0.0,
+     true},
+    {"a value of 512 characters", {"17 " + std::string(510, '0') + "25 0 24 T"}, 17, 25.0, 0.0, 24.0, true},
 };
 
 TEST(Dialog, ValuesInListForm) {
   for (const Accepted& c : kAccepted) {
     SCOPED_TRACE(c.what);
-    Lines in{{"rec.bin"}};
+    Lines in({"rec.bin"});
     in.lines.insert(in.lines.end(), c.values.begin(), c.values.end());
     in.lines.push_back("17 9 9 9 T");  // must never be read
     const auto result = read(in);
@@ -91,9 +111,10 @@ TEST(Dialog, ValuesInListForm) {
     EXPECT_EQ(s.parameters.outputInterval, c.interval);
     EXPECT_EQ(s.parameters.startTime, c.start);
     EXPECT_EQ(s.parameters.stopTime, c.stop);
+    EXPECT_EQ(std::signbit(s.parameters.stopTime), std::signbit(c.stop));
     EXPECT_EQ(s.parameters.velocityOutput, c.velocities);
-    // The dialog reads no line beyond the one that completes the list.
-    EXPECT_EQ(in.taken, in.lines.size() - 1);
+    // The dialog reads nothing of the line after the one that completes the list.
+    EXPECT_LE(in.taken, in.text.size() - in.lines.back().size() - 1);
   }
 }
 
@@ -121,12 +142,18 @@ TEST(Dialog, NameLine) {
       {"blanks past column 72 are dropped with the rest", name80.substr(0, 70) + "     x",
        name80.substr(0, 70) + "  ", name80.substr(0, 70)},
       {"leading and inner blanks are kept", "  my rec.bin", padded("  my rec.bin"), "  my rec.bin"},
-      {"a trailing tab is a blank", "rec.bin\t \t", padded("rec.bin\t \t"), "rec.bin"},
+      // Only blanks are dropped from the end: a tab is a character of the name.
+      {"a trailing tab is part of the name", "rec.bin\t \t", padded("rec.bin\t \t"), "rec.bin\t \t"},
+      {"blanks after a tab are dropped", "rec.bin\t  ", padded("rec.bin\t  "), "rec.bin\t"},
+      {"a name of one tab", "\t", padded("\t"), "\t"},
+      {"a CR inside the line is a character of the name", "a\rb", padded("a\rb"), "a\rb"},
+      {"a line of a million characters keeps its first 72", std::string(1000000, 'x') + "y",
+       std::string(72, 'x'), std::string(72, 'x')},
       {"a slash or comma in the name is just a character", "dir/a,b 1", padded("dir/a,b 1"), "dir/a,b 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Lines in{{c.line, "17 1.0 0 24 T"}};
+    Lines in({c.line, "17 1.0 0 24 T"});
     const auto result = read(in);
     ASSERT_TRUE(std::holds_alternative<RunSetup>(result)) << std::get<DialogError>(result).message;
     const RunSetup& s = std::get<RunSetup>(result);
@@ -147,7 +174,10 @@ const Rejected kRejected[] = {
     {{}, "name"},
     {{""}, "no recording name"},
     {{"    "}, "no recording name"},
-    {{"\t \t"}, "no recording name"},
+    // A NUL anywhere in the name line: the system would be given a shorter name than the one shown.
+    {{std::string("rec.bin\0junk", 12), "17 1.0 0 24 T"}, "NUL"},
+    {{std::string("\0rec.bin", 8), "17 1.0 0 24 T"}, "NUL"},
+    {{std::string(80, 'n') + std::string(1, '\0'), "17 1.0 0 24 T"}, "NUL"},
     {{"rec.bin"}, "subaddress"},
     {{"rec.bin", ""}, "subaddress"},
     {{"rec.bin", "17 1.0 0"}, "stop time"},
@@ -174,6 +204,19 @@ const Rejected kRejected[] = {
     {{"rec.bin", "17 1.0 0 24 ."}, "velocity flag"},
     {{"rec.bin", "17 1.0 0 24 .yes."}, ".yes."},
     {{"rec.bin", "17 1.0 0 24 ..T"}, "..T"},
+    // Too large for a double, or no number at all: refused.
+    {{"rec.bin", "17 1.0 0 1e400 T"}, "1e400"},
+    {{"rec.bin", "17 -1D309 0 24 T"}, "-1D309"},
+    {{"rec.bin", "17 1.0 inf 24 T"}, "inf"},
+    {{"rec.bin", "17 nan 0 24 T"}, "nan"},
+    // A value past the length limit is refused before it is read to its end; the message quotes
+    // its start only.
+    {{"rec.bin", "17 " + std::string(513, '7') + " 0 24 T"},
+     "the output interval is longer than 512 characters: \"7777777777777777777777777777777777777777…\""},
+    {{"rec.bin", std::string(5000000, 'x')}, "subaddress is longer than 512 characters"},
+    // Control bytes in a quoted value are escaped.
+    {{"rec.bin", "17 1.0 0 24 \x1b[2J\r\x7f"}, "not \"\\x1B[2J\\x0D\\x7F\""},
+    {{"rec.bin", std::string("\0", 1)}, "not \"\\x00\""},
 };
 
 TEST(Dialog, RejectedInput) {
@@ -181,7 +224,7 @@ TEST(Dialog, RejectedInput) {
     std::string shown;
     for (const std::string& l : c.lines) shown += "[" + l + "]";
     SCOPED_TRACE(shown);
-    Lines in{c.lines};
+    Lines in(c.lines);
     const auto result = read(in);
     ASSERT_TRUE(std::holds_alternative<DialogError>(result));
     EXPECT_NE(std::get<DialogError>(result).message.find(c.messagePart), std::string::npos)

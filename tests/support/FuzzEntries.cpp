@@ -171,25 +171,28 @@ std::string checkCounters(const RunParameters& p, const RunText& run) {
 
 // ---- dialog -------------------------------------------------------------------------------
 
-// Lines as the program's standard input gives them: split at LF, a CR before it dropped, and no
-// empty line after a final LF.
-std::vector<std::string> inputLines(std::string_view text) {
-  std::vector<std::string> lines;
-  for (std::string_view line : splitLines(text)) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-  }
-  return lines;
-}
-
-std::variant<RunSetup, DialogError> readLines(const std::vector<std::string>& lines) {
+std::variant<RunSetup, DialogError> readBytes(std::string_view text) {
   std::size_t next = 0;
-  const LineSource source = [&](std::string& line) {
-    if (next >= lines.size()) return false;
-    line = lines[next++];
-    return true;
+  const ByteSource source = [&] {
+    return next < text.size() ? static_cast<unsigned char>(text[next++]) : -1;
   };
   return readDialog(source);
+}
+
+// The input with every line end after the name line (LF, CR LF, a CR at the end) turned into a
+// blank.
+std::string joinedAfterName(std::string_view text) {
+  const auto nameEnd = text.find('\n');
+  if (nameEnd == std::string_view::npos) return std::string(text);
+  std::string joined(text.substr(0, nameEnd + 1));
+  for (std::size_t i = nameEnd + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    // A CR before an LF goes with it; one at the very end is a line end of its own (dropping it
+    // would make the CR before it the last).
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    joined += c == '\n' || (c == '\r' && i + 1 == text.size()) ? ' ' : c;
+  }
+  return joined;
 }
 
 bool sameParameters(const RunParameters& a, const RunParameters& b) {
@@ -392,26 +395,27 @@ std::string wholeRun(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string dialog(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::string> lines =
-      inputLines(std::string_view(reinterpret_cast<const char*>(data), size));
-  const auto result = readLines(lines);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto result = readBytes(text);
 
   if (const auto* setup = std::get_if<RunSetup>(&result)) {
     const std::string name = setup->fileName();
     if (setup->recordingName.size() != kRecordingNameLength) return "the name is not 72 characters long";
     if (name.empty() || name.back() == ' ') return "bad file name \"" + name + "\"";
-    if (lines[0].compare(0, name.size(), name) != 0)
-      return "the file name is not the start of the first line";
+    if (text.compare(0, name.size(), name) != 0) return "the file name is not the start of the first line";
+    if (name.find('\0') != std::string::npos) return "a NUL in the file name";
+  } else {
+    // A message shows at most a short, cut piece of the input, with no control byte.
+    const std::string& message = std::get<DialogError>(result).message;
+    if (message.size() > 200) return "a message of " + std::to_string(message.size()) + " bytes";
+    for (const char c : message)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "a control byte in \"" + message + "\"";
   }
 
   // The same values with every line end after the name turned into a blank.
-  if (lines.size() > 2) {
-    std::string joined;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      if (i > 1) joined += ' ';
-      joined += lines[i];
-    }
-    const auto once = readLines({lines[0], joined});
+  const std::string joined = joinedAfterName(text);
+  if (joined != text) {
+    const auto once = readBytes(joined);
     bool same = once.index() == result.index();
     if (same && result.index() == 0)
       same = std::get<RunSetup>(once).recordingName == std::get<RunSetup>(result).recordingName &&

@@ -43,9 +43,10 @@ struct WholeRunParameters {
 std::vector<std::uint8_t> wholeRunInput(const WholeRunParameters& p,
                                         const std::vector<std::uint8_t>& recording);
 
-// The console dialog on arbitrary text, split into lines at LF (a CR before it dropped). Checks
-// that the result is well formed, and that it stays the same when every line after the name is
-// joined into one line with blanks (a line end separates values like a blank).
+// The console dialog on arbitrary bytes, as standard input gives them. Checks that the result is
+// well formed (a file name from the start of the first line, a message short and free of control
+// bytes), and that it stays the same when every line end after the name line is turned into a
+// blank (a line end separates values like a blank).
 std::string dialog(const std::uint8_t* data, std::size_t size);
 
 // The integer and fixed-point fields, on chunks of kFieldChunkBytes bytes (the last one padded

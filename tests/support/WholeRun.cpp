@@ -37,6 +37,33 @@ void ScratchDir::write(const std::string& name, const std::string& content) cons
   out << content;
 }
 
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+RunResult runShell(const ScratchDir& dir, const std::string& dialog, const std::string& command) {
+  const std::string io = dir.ioPath();
+  {
+    std::ofstream in(io + "/dialog", std::ios::binary | std::ios::trunc);
+    in << dialog;
+  }
+  const std::string line = "cd '" + dir.path() + "' && export VANTRIX='" VANTRIX_BINARY "' DIALOG='" + io +
+                           "/dialog' && ( " + command + " ) > '" + io + "/stdout' 2> '" + io + "/stderr'";
+  const int status = std::system(line.c_str());
+  RunResult r;
+  r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(io + "/stdout");
+  r.err = slurp(io + "/stderr");
+  return r;
+}
+
 RunResult runVantrix(const ScratchDir& dir, const std::string& dialog, const std::string& shellPrefix,
                      const std::string& stdoutTarget) {
   // The dialog and the captured streams live beside the working directory, not in it.
@@ -51,12 +78,6 @@ RunResult runVantrix(const ScratchDir& dir, const std::string& dialog, const std
   const int status = std::system(command.c_str());
   RunResult r;
   r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  auto slurp = [](const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  };
   if (stdoutTarget.empty()) r.out = slurp(out);
   r.err = slurp(io + "/stderr");
   return r;

@@ -37,4 +37,8 @@ struct RunResult {
 RunResult runVantrix(const ScratchDir& dir, const std::string& dialog, const std::string& shellPrefix = "",
                      const std::string& stdoutTarget = "");
 
+// Runs the shell command `command` in `dir`, in which $VANTRIX names the binary and $DIALOG a file
+// holding `dialog`; captures the command's standard output and error.
+RunResult runShell(const ScratchDir& dir, const std::string& dialog, const std::string& command);
+
 }  // namespace vantrix::testing

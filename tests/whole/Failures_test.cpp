@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -77,7 +78,9 @@ TEST(Failures, BadConsoleInputStopsBeforeTheBanner) {
       {"", "name"},
       {"\n", "no recording name"},
       {"   \n17 1.0 0 24 T\n", "no recording name"},
-      {"\t\r\n17 1.0 0 24 T\r\n", "no recording name"},
+      // A NUL in the name line: nothing is opened under a shorter name than the one shown.
+      {std::string("new.bin\0junk\n17 1.0 0 24 T\n", 27), "NUL"},
+      {std::string("\0new.bin\n17 1.0 0 24 T\n", 23), "NUL"},
       {"new.bin", "subaddress"},  // the name line, then the input ends
       {"new.bin\n", "subaddress"},
       {"new.bin\n17 1.0 0\n", "stop time"},
@@ -121,27 +124,113 @@ TEST(Failures, BadConsoleInputWithStandardOutputFull) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-// A file-size limit (with SIGXFSZ ignored, so a write past it fails with EFBIG) stops the
-// writes to "vantrix.coo"; the console lines stay far below the limit. 100 lines (8400 bytes)
-// fail when the file's last lines are handed over at the end of the loop, 4000 lines (336000
-// bytes) while the loop runs.
+// The signals a failed write can raise take their default action (killing the run without a
+// word) unless the program itself ignores them; a test never relies on its own dispositions.
+void defaultSignalActions() {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGXFSZ, SIG_DFL);
+}
+
+// A file-size limit stops the writes to "vantrix.coo" with EFBIG, whether SIGXFSZ was ignored by
+// the caller or not; the console lines stay far below the limit. 100 lines (8400 bytes) fail when
+// the file's last lines are handed over at the end of the loop, 4000 lines (336000 bytes) while
+// the loop runs. The file is cut after the last whole line that reached it.
 TEST(Failures, OutputFileBeyondTheFileSizeLimit) {
+  defaultSignalActions();
   struct Case {
     int messages;
     int limitBlocks;  // of 512 bytes (the POSIX shell's unit)
   };
-  for (const Case c : {Case{100, 8}, Case{4000, 64}}) {
-    SCOPED_TRACE(c.messages);
+  for (const char* signalSetting : {"trap '' XFSZ;", ""}) {
+    for (const Case c : {Case{100, 8}, Case{4000, 64}}) {
+      SCOPED_TRACE(std::string(signalSetting) + " " + std::to_string(c.messages));
+      ScratchDir dir;
+      writeNavRecording(dir, c.messages);
+      const RunResult r =
+          runVantrix(dir, "rec.bin\n17 0 -1 24 F\n",
+                     signalSetting + std::string(" ulimit -f ") + std::to_string(c.limitBlocks) + ";");
+      EXPECT_EQ(r.exitStatus, 1);
+      EXPECT_NE(r.err.find("cannot write vantrix.coo: " + std::string(std::strerror(EFBIG))),
+                std::string::npos)
+          << r.err;
+      // The console lines written before the failure are there; no summary follows them.
+      EXPECT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+      EXPECT_FALSE(hasSummary(r.out)) << r.out;
+      const std::size_t kept = dir.read("vantrix.coo").size();
+      EXPECT_EQ(kept, static_cast<std::size_t>(c.limitBlocks) * 512u / 84u * 84u);
+    }
+  }
+}
+
+// Standard output into a pipe whose reader is gone (`| head -1`) is a failed write like any other:
+// exit status 1 and a message, not a silent death. 12000 rejected record headers make about 600 KB
+// of console lines, far more than the pipe and the console buffer hold.
+TEST(Failures, StandardOutputIntoAClosedPipe) {
+  defaultSignalActions();
+  ScratchDir dir;
+  RecordingBuilder rec;
+  for (int i = 0; i < 12000; ++i) rec.recordHeader(PcStamp{}, 0xA55A, 0x0000);
+  rec.writeTo(dir.file("rec.bin"));
+  const RunResult r = runShell(dir, "rec.bin\n17 0 -1 24 F\n",
+                               "(\"$VANTRIX\" <\"$DIALOG\"; echo $? >../status) | head -1 >../first");
+  EXPECT_EQ(dir.read("../status"), "1\n");
+  EXPECT_EQ(dir.read("../first"), " --- VANTRIX ---\n");
+  EXPECT_EQ(r.err, "vantrix: cannot write standard output: " + std::string(std::strerror(EPIPE)) + "\n");
+}
+
+// Standard output and standard error closed: the program opens /dev/null in their place, so
+// neither the recording nor an output file takes their descriptors. Standard input closed: the
+// dialog reads an empty input.
+TEST(Failures, ClosedStandardDescriptors) {
+  {
     ScratchDir dir;
-    writeNavRecording(dir, c.messages);
-    const RunResult r = runVantrix(dir, "rec.bin\n17 0 -1 24 F\n",
-                                   "trap '' XFSZ; ulimit -f " + std::to_string(c.limitBlocks) + ";");
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_NE(r.err.find("vantrix.coo"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
-    // The console lines written before the failure are there; no summary follows them.
-    EXPECT_EQ(r.out.substr(0, kBanner.size()), kBanner);
-    EXPECT_FALSE(hasSummary(r.out)) << r.out;
+    writeNavRecording(dir, 3);
+    const std::string recording = dir.read("rec.bin");
+    const RunResult r = runShell(dir, "rec.bin\n17 0 -1 24 F\n", "\"$VANTRIX\" <\"$DIALOG\" >&- 2>&-");
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(dir.read("vantrix.coo").size(), 3u * 84u);
+    EXPECT_EQ(dir.read("vantrix.coo").find("vantrix:"), std::string::npos);
+    EXPECT_EQ(dir.read("rec.bin"), recording);
+  }
+  {
+    ScratchDir dir;
+    const RunResult r = runShell(dir, "rec.bin\n17 0 -1 24 F\n", "\"$VANTRIX\" <&-");
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("the input ended before the recording's name"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// Endless input without a line end holds no more than a value's worth of it in memory: a NUL in
+// the name line, or a value that grows past its limit, ends the dialog at once, with a short
+// message. The run's address space is limited (with AddressSanitizer, which reserves far more
+// address space than any limit would allow, its resident size).
+TEST(Failures, EndlessInputUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=256\";";
+#else
+  const std::string limit = "ulimit -v 262144;";
+#endif
+  defaultSignalActions();
+  struct Case {
+    const char* input;  // a shell command that writes the program's standard input
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"cat /dev/zero", "the recording's name line holds a NUL byte"},
+      {"{ echo rec.bin; cat /dev/zero; }", "the subaddress is longer than 512 characters: \"\\x00\\x00"},
+      {"{ echo rec.bin; echo 17; tr '\\0' 7 </dev/zero; }",
+       "the output interval is longer than 512 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ScratchDir dir;
+    const RunResult r =
+        runShell(dir, "", std::string(c.input) + " | (" + limit + " timeout 60 \"$VANTRIX\")");
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find(c.messagePart), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 200u);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
   }
 }
 
@@ -186,6 +275,8 @@ TEST(Failures, FileThatCannotBeCut) {
     ADD_FAILURE() << "no failure reported";
   } catch (const OutputFailure& failure) {
     EXPECT_EQ(failure.file(), dir.file("vantrix.coo"));
+    EXPECT_EQ(std::string(failure.what()).rfind("cannot cut " + dir.file("vantrix.coo") + ": ", 0), 0u)
+        << failure.what();
     EXPECT_NE(std::string(failure.what()).find(std::strerror(ENOENT)), std::string::npos) << failure.what();
   }
 }

@@ -90,17 +90,17 @@ TEST(FileRules, MissingRecordingIsCreatedEmptyAndTheSummaryFollowsAtOnce) {
   }
 }
 
-// The file opened is the 72-character name without its trailing blanks (tabs count as blanks).
+// The file opened is the 72-character name without its trailing blanks; a tab is a character of
+// the name, at its end as anywhere.
 TEST(FileRules, RecordingNameFromTheNameLine) {
   const std::string name80 = std::string(70, 'n') + "0123456789";
   struct Case {
     std::string nameLine, fileName;
   };
   const Case cases[] = {
-      {"abcde   ", "abcde"},
-      {"abcde\t \t", "abcde"},
-      {name80, name80.substr(0, 72)},
-      {std::string(68, 'n') + "    tail", std::string(68, 'n')},
+      {"abcde   ", "abcde"},          {"abcde\t \t", "abcde\t \t"},
+      {"abcde\t  ", "abcde\t"},       {"\t", "\t"},
+      {name80, name80.substr(0, 72)}, {std::string(68, 'n') + "    tail", std::string(68, 'n')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nameLine);
@@ -130,6 +130,9 @@ TEST(FileRules, Banner) {
       {"abcde", "100", "*****", "abcde" + std::string(31, ' ')},      // too wide for F5.2
       {"abcde", "99.999", "*****", "abcde" + std::string(31, ' ')},   // rounds to 100.00
       {"abcde", "-0.5", "-0.50", "abcde" + std::string(31, ' ')},
+      // Too small for a double: the nearest one, zero.
+      {"abcde", "1d-400", " 0.00", "abcde" + std::string(31, ' ')},
+      {"abcde", "0." + std::string(400, '0') + "1", " 0.00", "abcde" + std::string(31, ' ')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nameLine + " " + c.interval);
@@ -271,6 +274,71 @@ TEST(FileRules, FileThatCannotBeOpened) {
       if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, c.filesAfter);
+  }
+}
+
+// An output file that is a device has nothing to cut: the run writes to it and goes on, and the
+// other files are cut after this run's lines as always.
+TEST(FileRules, OutputFileThatIsADevice) {
+  ScratchDir dir;
+  writeNavRecording(dir, {0, 3125});
+  fs::create_symlink("/dev/null", dir.file("vantrix.coo"));
+  for (const char* name : {"vantrix.vel", "test.vel"}) dir.write(name, std::string(5000, 'x'));
+  const RunResult r = runVantrix(dir, "rec.bin\n17 0 -1 24 T\n");
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_symlink(dir.file("vantrix.coo")));
+  EXPECT_EQ(dir.read("vantrix.vel"), velocityLine(" 0.0000000") + velocityLine(" 0.0000556"));
+  EXPECT_EQ(dir.read("test.vel"), verticalLine(" 0.0000000") + verticalLine(" 0.0000556"));
+}
+
+// One output file that cannot be written (a full device) fails the run, and every other file still
+// gets this run's lines and is cut after them: none holds them followed by an earlier run's.
+TEST(FileRules, OneFailedFileLeavesTheOthersComplete) {
+  ScratchDir dir;
+  writeNavRecording(dir, {0, 3125});
+  for (const char* name : {"vantrix.coo", "test.vel"}) dir.write(name, std::string(5000, 'x'));
+  fs::create_symlink("/dev/full", dir.file("vantrix.vel"));
+  const RunResult r = runVantrix(dir, "rec.bin\n17 0 -1 24 T\n");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "vantrix: cannot write vantrix.vel: " + std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(dir.read("vantrix.coo"), coordinatesLine(" 0.0000000") + coordinatesLine(" 0.0000556"));
+  EXPECT_EQ(dir.read("test.vel"), verticalLine(" 0.0000000") + verticalLine(" 0.0000556"));
+}
+
+// The recording named as, or linked to, one of the output files: the run stops before anything is
+// written, and the recording is left as it was.
+TEST(FileRules, RecordingThatIsAnOutputFile) {
+  struct Case {
+    const char* what;
+    const char* nameLine;
+    const char* link;  // made to the recording "rec.bin", when given
+    bool hardLink;
+    const char* outputFile;
+  };
+  const Case cases[] = {
+      {"recording named vantrix.coo", "vantrix.coo", nullptr, false, "vantrix.coo"},
+      {"vantrix.coo a symbolic link to the recording", "rec.bin", "vantrix.coo", false, "vantrix.coo"},
+      {"test.vel a hard link to the recording", "rec.bin", "test.vel", true, "test.vel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeNavRecording(dir, {0, 3125}, c.link != nullptr ? "rec.bin" : c.nameLine);
+    if (c.link != nullptr && c.hardLink) fs::create_hard_link(dir.file("rec.bin"), dir.file(c.link));
+    if (c.link != nullptr && !c.hardLink) fs::create_symlink("rec.bin", dir.file(c.link));
+    const std::string recording = dir.read(c.nameLine);
+    const RunResult r = runVantrix(dir, std::string(c.nameLine) + "\n17 0 -1 24 T\n");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, kTitle + bannerLine(" 0.00", (c.nameLine + std::string(36, ' ')).substr(0, 36)));
+    EXPECT_EQ(r.err, "vantrix: the recording '" + std::string(c.nameLine) + "' is the output file " +
+                         c.outputFile + ": it would be overwritten\n");
+    EXPECT_EQ(dir.read(c.nameLine), recording);
+    for (const char* name : kOutputFiles) {
+      if (dir.exists(name) && name != std::string(c.outputFile)) {
+        EXPECT_EQ(dir.read(name), "") << name;
+      }
+    }
   }
 }
 

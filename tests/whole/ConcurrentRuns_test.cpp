@@ -1,0 +1,108 @@
+// Two runs in one working directory: the first owns its output files for as long as it runs; a
+// second one started meanwhile stops at once without changing anything, and the first run's files
+// hold exactly what it would have written alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/RecordingBuilder.h"
+#include "support/WholeRun.h"
+
+namespace vantrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 12000 rejected record headers (one console line of about 50 characters each: far more than
+// the console's buffer and a pipe's together), then 50 navigation messages, each a line of
+// "vantrix.coo" with outputInterval 0 and startTime -1.
+void writeNoisyRecording(const ScratchDir& dir) {
+  RecordingBuilder rec;
+  PcStamp t;
+  t.hour = 0;
+  for (int i = 0; i < 12000; ++i) rec.recordHeader(t, 0xA55A, 0x0000);
+  NavWords nav;
+  for (int i = 0; i < 50; ++i) {
+    nav.tag = static_cast<std::uint16_t>(i * 100);
+    rec.message(t, 17, nav.words());
+  }
+  rec.writeTo(dir.file("rec.bin"));
+}
+
+std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const ScratchDir& dir) {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    files[entry.path().filename().string()] = {dir.read(entry.path().filename().string()),
+                                               fs::last_write_time(entry.path())};
+  return files;
+}
+
+const char* const kDialog = "rec.bin\n17 0 -1 24 F\n";
+
+TEST(ConcurrentRuns, SecondRunStopsWithoutChangingTheFirstRunsFiles) {
+  ScratchDir alone;
+  writeNoisyRecording(alone);
+  const RunResult single = runVantrix(alone, kDialog);
+  ASSERT_EQ(single.exitStatus, 0) << single.err;
+  const std::string singleLines = alone.read("vantrix.coo");
+  ASSERT_EQ(singleLines.size(), 50u * 84u);
+
+  ScratchDir dir;
+  writeNoisyRecording(dir);
+  dir.write("vantrix.coo", std::string(100000, 'o'));  // an earlier, longer run's file
+  const std::string dialogPath = dir.ioPath() + "/first.dialog";
+  std::FILE* dialog = std::fopen(dialogPath.c_str(), "wb");
+  ASSERT_NE(dialog, nullptr);
+  std::fputs(kDialog, dialog);
+  std::fclose(dialog);
+
+  // The first run writes its console into a pipe that is not read until the second run is over:
+  // once its first block of console lines arrives, it is inside its record loop with its files
+  // open, and it waits there.
+  int console[2];
+  ASSERT_EQ(pipe(console), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    const int in = open(dialogPath.c_str(), O_RDONLY);
+    const int err = open((dir.ioPath() + "/first.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(console[1], 1);
+    dup2(err, 2);
+    close(console[0]);
+    execl(VANTRIX_BINARY, VANTRIX_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(console[1]);
+  pollfd ready{console[0], POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 30000), 1) << "the first run wrote nothing";
+
+  const auto before = snapshot(dir);
+  const RunResult second = runVantrix(dir, kDialog);
+  EXPECT_EQ(second.exitStatus, 1);
+  EXPECT_EQ(second.err, "vantrix: vantrix.coo is in use by another run\n");
+  EXPECT_EQ(second.out.find(" Total records read:"), std::string::npos) << second.out;
+  EXPECT_TRUE(snapshot(dir) == before) << "the second run changed the working directory";
+
+  std::string firstOut;
+  char buffer[65536];
+  for (ssize_t n; (n = read(console[0], buffer, sizeof buffer)) > 0;)
+    firstOut.append(buffer, static_cast<std::size_t>(n));
+  close(console[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << dir.read("../first.stderr");
+  EXPECT_EQ(firstOut, single.out);
+  EXPECT_EQ(dir.read("vantrix.coo"), singleLines);
+}
+
+}  // namespace
+}  // namespace vantrix::testing
