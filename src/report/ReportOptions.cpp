@@ -40,6 +40,11 @@ std::optional<ReportOptions> parseReportOptions(int argc, char** argv) {
   app.add_option("--to", options.toH, "last sample time to report, hours");
   app.add_option("--title", options.title,
                  "title of the page and the tracks (default: VANTRIX run of the recording's name)");
+  app.add_option("--compare", options.compareWith,
+                 "compare the run with the archived run folder OLD (as vantrix-compare OLD RUN_DIR "
+                 "does) and add its findings and a difference-over-time panel per differing column "
+                 "to report.html")
+      ->option_text("OLD");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -12,6 +12,7 @@ struct ReportOptions {
   std::optional<std::string> console;  // default: runDir/console.txt when it exists
   std::optional<double> fromH, toH;    // window of sample time, hours
   std::optional<std::string> title;
+  std::optional<std::string> compareWith;  // an archived run folder to compare the run with
 };
 
 // Parses the arguments. Returns no options after printing --help; throws ReportError with exit

@@ -7,6 +7,9 @@
 #include <limits>
 #include <memory>
 
+#include "compare/CompareError.h"
+#include "compare/HtmlReport.h"
+#include "compare/RunCompare.h"
 #include "report/CsvWriter.h"
 #include "report/PlotCollector.h"
 #include "report/ReportError.h"
@@ -240,6 +243,16 @@ std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bo
   return merger.unpairedLines();
 }
 
+// The archived run against this one, as vantrix-compare OLD RUN_DIR finds it; trouble there
+// (a missing folder, a malformed line) is trouble for the report.
+void addComparisonWith(ReportPage& page, const std::string& oldRun, const std::string& runDir) {
+  try {
+    compare::addComparison(page, compare::compareRuns(oldRun, runDir, compare::Tolerances{}));
+  } catch (const compare::CompareError& error) {
+    throw ReportError(std::string("--compare: ") + error.what());
+  }
+}
+
 }  // namespace
 
 void runReport(const ReportOptions& options, std::ostream& warnings) {
@@ -376,6 +389,7 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   double spanFrom = spanFile.firstTimeH, spanTo = spanFile.lastTimeH;
   page.setTimeSpan(spanFrom, spanTo);
   page.addPanel(eventPanel(facts, spanFrom, spanTo));
+  if (options.compareWith) addComparisonWith(page, *options.compareWith, options.runDir);
   htmlFile.write(page.render());
   jsonFile.write(summaryJson(facts).dump(2));
   jsonFile.write("\n");

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -34,6 +36,20 @@ struct FieldText {
   // The value when it is a finite number, otherwise NaN: what a plot or a track can use.
   double finite() const { return state == FieldState::Number ? value : std::nan(""); }
 };
+
+// Whether two field texts are the same: for the short texts of fixed-column fields (8 to 16
+// characters) two overlapping 8-byte words each, without a call.
+inline bool sameFieldText(std::string_view a, std::string_view b) {
+  std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 8 || n > 16) return a == b;
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a.data(), 8);
+  std::memcpy(&b0, b.data(), 8);
+  std::memcpy(&a1, a.data() + n - 8, 8);
+  std::memcpy(&b1, b.data() + n - 8, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 
 // Reads `raw` (exactly `item.width` characters) as a field of `item`'s type. Returns false when the
 // columns are not a field of that type (for example letters in a number, a wrong count of

@@ -27,6 +27,33 @@ std::string parseLine(const FixedLayout& layout, std::string_view line, FieldTex
   return {};
 }
 
+std::string parseLineLike(const FixedLayout& layout, std::string_view line, FieldText* fields,
+                          std::string_view like, const FieldText* likeFields) {
+  // A line that is no line of the layout is left to parseLine, for the same words.
+  if (line.size() != layout.length() || like.size() != layout.length())
+    return parseLine(layout, line, fields);
+  std::size_t column = 0;
+  std::size_t n = 0;
+  for (const LayoutItem& item : layout.items()) {
+    if (item.type == FieldType::Literal) {
+      if (line.substr(column, item.text.size()) != item.text) return parseLine(layout, line, fields);
+      column += item.text.size();
+      continue;
+    }
+    std::size_t width = static_cast<std::size_t>(item.width);
+    std::string_view raw = line.substr(column, width);
+    if (sameFieldText(raw, like.substr(column, width))) {
+      fields[n] = likeFields[n];
+      fields[n].raw = raw;
+    } else if (!parseField(item, raw, fields[n])) {
+      return parseLine(layout, line, fields);
+    }
+    ++n;
+    column += width;
+  }
+  return {};
+}
+
 bool splitLine(const FixedLayout& layout, std::string_view line, FieldText* fields) {
   if (line.size() != layout.length()) return false;
   std::size_t column = 0;

@@ -14,6 +14,12 @@ namespace vantrix::runfiles {
 // The field texts point into `line`.
 std::string parseLine(const FixedLayout& layout, std::string_view line, FieldText* fields);
 
+// As parseLine, for a line to be compared with `like`, a line of the same layout already split
+// into `likeFields`: a field whose columns hold the same text in both takes its value from there
+// instead of being parsed again (its text still points into `line`).
+std::string parseLineLike(const FixedLayout& layout, std::string_view line, FieldText* fields,
+                          std::string_view like, const FieldText* likeFields);
+
 // The quick split of FieldCheck::TimeOnly: fields cut at their columns and classified by their
 // first characters, only the first field parsed. False when the length or the first field is wrong.
 bool splitLine(const FixedLayout& layout, std::string_view line, FieldText* fields);

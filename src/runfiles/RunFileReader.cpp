@@ -16,12 +16,20 @@ RunFileError::RunFileError(const std::string& file, std::size_t line, const std:
 
 RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout, FieldCheck check,
                              std::size_t blockSize)
-    : path_(path), layout_(layout), check_(check), block_(blockSize), fields_(layout.fieldCount()) {
+    : RunFileReader(path, blockSize) {
+  layout_ = &layout;
+  check_ = check;
+  fields_.resize(layout.fieldCount());
+}
+
+RunFileReader::RunFileReader(const std::string& path, std::size_t blockSize)
+    : path_(path), layout_(nullptr), check_(FieldCheck::Full), block_(blockSize) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) throw RunFileError(path, 0, std::strerror(errno));
   struct stat info {};
   if (fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
     std::fclose(file_);
+    file_ = nullptr;
     throw RunFileError(path, 0, "is a directory");
   }
 }
@@ -51,7 +59,7 @@ bool RunFileReader::fill() {
   return true;
 }
 
-bool RunFileReader::next(RunLine& line) {
+bool RunFileReader::nextText(RunLine& line) {
   const char* newline = nullptr;
   while (true) {
     newline = static_cast<const char*>(std::memchr(block_.data() + begin_, '\n', end_ - begin_));
@@ -70,19 +78,25 @@ bool RunFileReader::next(RunLine& line) {
   std::size_t length = static_cast<std::size_t>(newline - start);
   begin_ += length + 1;
   ++lineNumber_;
-  if (length == 0 || start[length - 1] != '\r') {
-    throw RunFileError(path_, lineNumber_, "line does not end with CR LF");
-  }
-  std::string_view text(start, length - 1);
+  line.crlf = length > 0 && start[length - 1] == '\r';
+  line.number = lineNumber_;
+  line.text = std::string_view(start, line.crlf ? length - 1 : length);
+  line.fields = {};
+  return true;
+}
+
+bool RunFileReader::next(RunLine& line) {
+  if (!nextText(line)) return false;
+  if (!line.crlf) throw RunFileError(path_, lineNumber_, "line does not end with CR LF");
+  if (layout_ == nullptr) return true;
+  std::string_view text = line.text;
   if (check_ == FieldCheck::Full) {
-    std::string why = parseLine(layout_, text, fields_.data());
+    std::string why = parseLine(*layout_, text, fields_.data());
     if (!why.empty()) throw RunFileError(path_, lineNumber_, why);
-  } else if (check_ == FieldCheck::TimeOnly ? !splitLine(layout_, text, fields_.data())
-                                            : !splitFirstField(layout_, text, fields_.data())) {
+  } else if (check_ == FieldCheck::TimeOnly ? !splitLine(*layout_, text, fields_.data())
+                                            : !splitFirstField(*layout_, text, fields_.data())) {
     throw RunFileError(path_, lineNumber_, "not a line of the file's layout");
   }
-  line.number = lineNumber_;
-  line.text = text;
   line.fields = check_ == FieldCheck::LineOnly ? std::span<const FieldText>(fields_.data(), 1)
                                                : std::span<const FieldText>(fields_);
   return true;

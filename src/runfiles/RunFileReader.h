@@ -33,7 +33,8 @@ class RunFileError : public std::runtime_error {
 struct RunLine {
   std::size_t number = 0;             // line number, from 1
   std::string_view text;              // the line without its CR LF
-  std::span<const FieldText> fields;  // one per field of the layout
+  std::span<const FieldText> fields;  // one per field of the layout (empty from nextText)
+  bool crlf = true;                   // ended by CR LF (false: by a bare LF; nextText only)
 };
 
 // How much of each line the reader checks and parses.
@@ -52,6 +53,8 @@ class RunFileReader {
   // Opens `path` for reading; throws RunFileError when it cannot.
   RunFileReader(const std::string& path, const FixedLayout& layout, FieldCheck check = FieldCheck::Full,
                 std::size_t blockSize = std::size_t{1} << 22);
+  // A reader of plain text lines (nextText only), for files of no fixed layout.
+  explicit RunFileReader(const std::string& path, std::size_t blockSize = std::size_t{1} << 22);
   ~RunFileReader();
   RunFileReader(const RunFileReader&) = delete;
   RunFileReader& operator=(const RunFileReader&) = delete;
@@ -61,6 +64,12 @@ class RunFileReader {
   // without a line end (a run killed while writing) is not returned: warning() then says so.
   bool next(RunLine& line);
 
+  // The next complete line as text, not split into fields and not checked against the layout;
+  // it may end with CR LF or a bare LF (`crlf` tells which). For callers that split only the
+  // lines they need (a comparison looks into a line only where it differs). Throws RunFileError
+  // for a failed read; a cut last line is handled as by next().
+  bool nextText(RunLine& line);
+
   // Empty, or the warning about a cut last line once next() has returned false.
   const std::string& warning() const { return warning_; }
   const std::string& path() const { return path_; }
@@ -69,7 +78,7 @@ class RunFileReader {
   bool fill();  // reads more of the file behind the unread part; false at its end
 
   std::string path_;
-  const FixedLayout& layout_;
+  const FixedLayout* layout_;  // null for a reader of plain text lines
   FieldCheck check_;
   std::FILE* file_ = nullptr;
   std::vector<char> block_;

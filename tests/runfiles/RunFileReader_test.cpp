@@ -1,6 +1,7 @@
 // The line readers of the three run files, as a table of whole-file cases.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +132,51 @@ TEST(RunFileFields, LinesSpanningReadBlocks) {
   }
   EXPECT_EQ(count, 100u);
   EXPECT_TRUE(reader.warning().empty());
+}
+
+TEST(RunFileText, LinesWithEitherLineEndAndACutLastLine) {
+  ScratchDir dir;
+  dir.write("console.txt", "first\r\nsecond\n\nlast, cut");
+  RunFileReader reader(dir.file("console.txt"), 16);
+  RunLine read;
+  struct Expected {
+    const char* text;
+    bool crlf;
+  };
+  for (Expected e : {Expected{"first", true}, {"second", false}, {"", false}}) {
+    ASSERT_TRUE(reader.nextText(read));
+    EXPECT_EQ(read.text, e.text);
+    EXPECT_EQ(read.crlf, e.crlf) << e.text;
+    EXPECT_TRUE(read.fields.empty());
+  }
+  EXPECT_EQ(read.number, 3u);
+  EXPECT_FALSE(reader.nextText(read));
+  EXPECT_NE(reader.warning().find("console.txt:4: last line cut off"), std::string::npos);
+}
+
+// A line split beside another of the same layout: its equal fields take the other's values, the
+// rest are parsed, and a line that is no line of the layout is told as parseLine tells it.
+TEST(RunFileFields, LineSplitLikeAnotherLine) {
+  const FixedLayout& layout = coordinatesFile().layout;
+  std::vector<FieldText> like(coo::count), fields(coo::count), reference(coo::count);
+  ASSERT_EQ(parseLine(layout, kCoo, like.data()), "");
+  for (const std::string& line : {kCoo, replaced(replaced(kCoo, 37, "*********"), 12, "  48.3576050"),
+                                  replaced(kCoo, 62, "-NaN     ")}) {
+    ASSERT_EQ(parseLineLike(layout, line, fields.data(), kCoo, like.data()), "") << line;
+    ASSERT_EQ(parseLine(layout, line, reference.data()), "");
+    for (std::size_t f = 0; f < coo::count; ++f) {
+      EXPECT_EQ(fields[f].raw.data(), reference[f].raw.data()) << f;  // pointing into `line`
+      EXPECT_EQ(fields[f].state, reference[f].state) << f;
+      EXPECT_EQ(std::isnan(fields[f].value) ? 0.0 : fields[f].value,
+                std::isnan(reference[f].value) ? 0.0 : reference[f].value)
+          << f;
+    }
+  }
+  for (const std::string& bad :
+       {replaced(kCoo, 12, "  48.35x6049"), replaced(kCoo, 71, "7"), kCoo.substr(1)}) {
+    EXPECT_EQ(parseLineLike(layout, bad, fields.data(), kCoo, like.data()),
+              parseLine(layout, bad, reference.data()));
+  }
 }
 
 TEST(RunFileFields, TimeOnlyCheckSplitsAndSortsFields) {
