@@ -8,24 +8,34 @@
 
 namespace vantrix {
 
-void decodeNavSample(RunState& run) {
-  NavSample& s = run.nav;
+namespace {
+
+// The fields every sample uses, from `words`: the sample's own kept words, or the same words
+// where they lie in the read block (the kept copy was just stored, and reading the words back
+// from it at once waits on those stores).
+void decodeEagerFields(NavSample& s, const StoredWord* words, bool velocityOutput) {
   // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h. Only the fields that
   // every sample uses; NavSample's accessors decode the others from the kept words.
-  auto word = [&s](int n) { return s.words[static_cast<std::size_t>(n - 1)]; };
+  auto word = [words](int n) { return words[n - 1]; };
 
   s.h = iswap(word(25)) * scale::kHeightStep;
   s.prevTag = s.tag;
   s.tag = iswap256(word(2)) * scale::kTimeTagStep;
   s.vel3 = long32(word(7), word(8)) * scale::kVelocityStep;
   s.status = iswap(word(29));
-  if (run.params.velocityOutput) {
+  if (velocityOutput) {
     s.vel1 = long32(word(3), word(4)) * scale::kVelocityStep;
     s.vel2 = long32(word(5), word(6)) * scale::kVelocityStep;
     s.acc1 = iswap(word(14)) * scale::kAccelerationStep;
     s.acc2 = iswap(word(15)) * scale::kAccelerationStep;
     s.acc3 = iswap(word(16)) * scale::kAccelerationStep;
   }
+}
+
+}  // namespace
+
+void decodeNavSample(RunState& run) {
+  decodeEagerFields(run.nav, run.nav.words.data(), run.params.velocityOutput);
 }
 
 bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords) {
@@ -36,7 +46,10 @@ bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords) {
       payloadWords == kPayloadBufferWords ? reader.nextWordsInBlock(payloadWords) : nullptr;
   if (whole != nullptr) {  // the usual message: all its words at hand, in one copy
     std::memcpy(kept.data(), whole, sizeof kept);
-  } else {
+    decodeEagerFields(run.nav, whole, run.params.velocityOutput);
+    return true;
+  }
+  {
     // Into a copy: a message cut short by the end of the recording leaves the kept words, and so
     // every field of the sample, as the message before left them.
     PayloadBuffer merged = kept;

@@ -1,5 +1,6 @@
 #include "report/TrackWriters.h"
 
+#include "report/ReportPage.h"
 #include "runfiles/RunFileLayouts.h"
 
 namespace vantrix::report {
@@ -15,19 +16,8 @@ std::string_view angle(const runfiles::RunLine& line, std::size_t field) {
 
 }  // namespace
 
-std::string escapeXml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+// XML text and attribute values reserve the same characters as HTML ones.
+std::string escapeXml(std::string_view text) { return escapeHtml(text); }
 
 TrackWriter::TrackWriter(StagedFile& out, const std::optional<runfiles::CivilDate>& firstDay) : out_(out) {
   if (firstDay) stamper_.emplace(*firstDay);

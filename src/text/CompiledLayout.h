@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "text/NotationScan.h"
+
 #include "text/FieldFormat.h"
 #include "text/FixedFieldFast.h"
 #include "text/LineLayout.h"
@@ -59,22 +61,9 @@ struct Parsed {
   std::size_t literalsUsed = 0;
 };
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr int readNumber(std::string_view s, std::size_t& pos) {
-  if (pos >= s.size() || !isDigit(s[pos])) return -1;
-  int value = 0;
-  while (pos < s.size() && isDigit(s[pos])) {
-    value = value * 10 + (s[pos] - '0');
-    if (value > 100000) return 100000;
-    ++pos;
-  }
-  return value;
-}
-
-constexpr void skipBlanks(std::string_view s, std::size_t& pos) {
-  while (pos < s.size() && s[pos] == ' ') ++pos;
-}
+using scan::isDigit;
+using scan::readNumber;
+using scan::skipBlanks;
 
 // The grammar of LineLayout::parse, item for item (a test holds the two to the same items):
 // hands every item to `addItem` and every character of a literal to `addLiteral`.

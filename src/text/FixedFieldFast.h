@@ -6,6 +6,7 @@
 // as a constant. It runs for every fixed-point field of every line.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,21 @@ inline constexpr std::uint64_t kBytes10 = 0x1010101010101010;  // "0" ^ blank in
 
 inline constexpr double kPowersOf10[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 inline constexpr std::uint64_t kIntegerPowersOf10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// Indexed by the number n of leading blank columns among the 8 before the point (0 to 8): what
+// turns the "0" of those columns into blanks (xor), and the "-" put in the last of them (or,
+// blank | 0x0D = "-"). Two loads instead of a chain of shifts and masks on every field.
+inline constexpr auto kBlankColumns = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (unsigned n = 1; n <= 8; ++n)
+    masks[n] = (n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1) & kBytes10;
+  return masks;
+}();
+inline constexpr auto kMinusColumn = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (unsigned n = 1; n <= 8; ++n) masks[n] = std::uint64_t{0x0D} << (8 * (n - 1));
+  return masks;
+}();
 
 // The decimal digits of v as byte values 0 to 9, the units digit in the highest byte, the others
 // before it in memory order. Each step splits every lane x into x / k (low half) and x % k (high
@@ -70,17 +86,20 @@ inline void store4(char* out, std::uint64_t v) {
   if (std::fabs(offHalf) <= scaled * 0x1p-52) return false;
 
   // The digits before the point (units digit in byte 7) and the text of the decimals (in the
-  // last d bytes). A field of at most 9 columns shows at most 8 digits: one conversion of q gives
-  // them all. Wider fields convert the integer part and the decimals apart; up to 5 columns before
-  // the point, 4 digits (and a sign) are what the values of the system need, and a fifth digit
-  // goes to the general route. A larger q does not fit the field either way.
+  // last d bytes). When q has at most 8 digits, one conversion of q gives them all: always so in
+  // a field of at most 9 columns, and the usual case of the wider fields with up to 5 decimals
+  // (velocities, heights), which take it first. Otherwise wider fields convert the integer part
+  // and the decimals apart; up to 5 columns before the point, 4 digits (and a sign) are what the
+  // values of the system need, and a fifth digit goes to the general route. A larger q does not
+  // fit the field either way.
   std::uint64_t integerDigits;
   std::uint64_t fractionText;
-  if (width <= 9) {
-    if (q >= 100000000) return false;
+  if ((width <= 9 || d <= 5) && q < 100000000) {
     const std::uint64_t digits = eightDigitBytes(q);
     integerDigits = digits << (8 * d);
     fractionText = digits | kBytes30;
+  } else if (width <= 9) {
+    return false;
   } else {
     const std::uint64_t integerPart = q / kIntegerPowersOf10[d];  // a constant divisor when inlined
     const std::uint64_t fraction = q - integerPart * kIntegerPowersOf10[d];
@@ -98,9 +117,8 @@ inline void store4(char* out, std::uint64_t v) {
   const auto leading = static_cast<unsigned>(
       std::countr_zero(integerDigits | (std::uint64_t{zeroBeforePoint} << 56)) >> 3);  // 8 for none
   if (8 - leading + sign > columns) return false;  // too long for the field
-  const std::uint64_t blanks = ((std::uint64_t{1} << (4 * leading)) << (4 * leading)) - 1;
-  std::uint64_t integerText = (integerDigits | kBytes30) ^ (blanks & kBytes10);
-  integerText |= std::uint64_t{0x0Du & (0u - sign)} << ((8 * leading - 8) & 63);  // blank | 0x0D = "-"
+  std::uint64_t integerText = (integerDigits | kBytes30) ^ kBlankColumns[leading];
+  integerText |= kMinusColumn[leading] & (0 - std::uint64_t{sign});
 
   // The field from the two texts: its first 8 columns (or all, when narrower) and its last 8.
   std::uint64_t head = integerText >> (8 * (8 - columns));

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "text/FieldFormat.h"
+#include "text/NotationScan.h"
 
 namespace vantrix {
 namespace {
@@ -14,23 +15,9 @@ namespace {
   throw std::invalid_argument("malformed line layout (" + std::string(why) + "): " + std::string(notation));
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads an unsigned number at `pos`; returns -1 when there is none.
-int readNumber(std::string_view s, std::size_t& pos) {
-  if (pos >= s.size() || !isDigit(s[pos])) return -1;
-  int value = 0;
-  while (pos < s.size() && isDigit(s[pos])) {
-    value = value * 10 + (s[pos] - '0');
-    if (value > 100000) return 100000;
-    ++pos;
-  }
-  return value;
-}
-
-void skipBlanks(std::string_view s, std::size_t& pos) {
-  while (pos < s.size() && s[pos] == ' ') ++pos;
-}
+using scan::isDigit;
+using scan::readNumber;
+using scan::skipBlanks;
 
 }  // namespace
 

@@ -241,6 +241,16 @@ TEST(FixedField, AtTheLimitsOfTheRegisterRoute) {
       {9, 4, -1e-300, "   0.0000"},
       {8, 3, -180.0, "-180.000"},
       {8, 3, -1000.0, "********"},
+      // Wider fields with up to 5 decimals take one 8-digit conversion while q has 8 digits,
+      // and convert the integer part and the decimals apart from the ninth on.
+      {13, 5, 999.99999, "    999.99999"},
+      {13, 5, -999.99999, "   -999.99999"},
+      {13, 5, 1000.0, "   1000.00000"},
+      {13, 5, -0.000004, "      0.00000"},
+      {11, 2, 999999.99, "  999999.99"},
+      {11, 2, -1000000.0, "-1000000.00"},
+      {11, 5, -999.99999, " -999.99999"},
+      {11, 5, 1000.000004, " 1000.00000"},
   };
   for (const FixedCase& c : cases) expectFixed(c);
 }

@@ -203,11 +203,13 @@ TEST(Failures, ClosedStandardDescriptors) {
 
 // Endless input without a line end holds no more than a value's worth of it in memory: a NUL in
 // the name line, or a value that grows past its limit, ends the dialog at once, with a short
-// message. The run's address space is limited (with AddressSanitizer, which reserves far more
-// address space than any limit would allow, its resident size).
+// message. The run's address space is limited (with AddressSanitizer or ThreadSanitizer, which
+// reserve far more address space than any limit would allow, its resident size).
 TEST(Failures, EndlessInputUnderAMemoryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   const std::string limit = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=256\";";
+#elif defined(__SANITIZE_THREAD__)
+  const std::string limit = "export TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}hard_rss_limit_mb=256\";";
 #else
   const std::string limit = "ulimit -v 262144;";
 #endif
