@@ -1,5 +1,6 @@
 #include "buslog/BlockRead.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,10 +38,15 @@ BlockFill fillFrom(unsigned char* into, std::size_t size, Read readAt) {
 
 }  // namespace
 
-PageBuffer::PageBuffer(std::size_t bytes) {
-  const std::size_t rounded = (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
-  data_.reset(static_cast<unsigned char*>(std::aligned_alloc(kPageBytes, rounded)));
+PageBuffer::PageBuffer(std::size_t bytes, std::size_t alignment) {
+  if (alignment < kPageBytes) alignment = kPageBytes;
+  const std::size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+  data_.reset(static_cast<unsigned char*>(std::aligned_alloc(alignment, rounded)));
   if (!data_) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  // Only advice: where huge pages are off or the call fails, the buffer works as it is.
+  if (alignment >= kHugePageBytes) static_cast<void>(::madvise(data_.get(), rounded, MADV_HUGEPAGE));
+#endif
 }
 
 void PageBuffer::Free::operator()(unsigned char* p) const { std::free(p); }

@@ -28,7 +28,13 @@ struct RecordingBlock {
 // a few bytes past a page start.
 class PageBuffer {
  public:
-  explicit PageBuffer(std::size_t bytes);  // throws std::bad_alloc
+  // The alignment of a buffer that may be backed by huge pages.
+  static constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
+
+  // `alignment`: a power of two, at least a page. With kHugePageBytes the system is asked to back
+  // the buffer with huge pages where it can: a reader that walks several megabytes of freshly
+  // copied blocks then misses the address translation cache far less often.
+  explicit PageBuffer(std::size_t bytes, std::size_t alignment = 4096);  // throws std::bad_alloc
   unsigned char* data() const { return data_.get(); }
 
  private:

@@ -1,5 +1,6 @@
 #include "buslog/BusLogReader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "busformat/Scales.h"
@@ -83,6 +84,16 @@ bool consoleLineDue(const RunStatistics& stats) { return stats.navMessageCount %
 
 bool isSync(const StoredWord* w) {
   return littleEndian(w[recordword::kSync1]) == kSyncWord && littleEndian(w[recordword::kSync2]) == kSyncWord;
+}
+
+// The walk from record to record is a chain of loads, each address taken from the record
+// before: asking for the bytes some records ahead keeps that chain out of the memory's latency,
+// which the hardware's own prefetching (it sees only the addresses already asked for) does not
+// hide for blocks another core has just written. A prefetch never faults, so the address may lie
+// past the block.
+void prefetchAhead(const StoredWord* w) {
+  constexpr std::uintptr_t kPrefetchBytes = 2048;
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(w) + kPrefetchBytes));
 }
 
 // Time marks and the wanted subaddress go to the dispatch; every other message is passed over.
@@ -226,6 +237,7 @@ bool BusLogReader::nextMessageInBlock(RunState& run) {
   const StoredWord* passed = nullptr;  // the last record passed over
   while (static_cast<std::uint64_t>(next - blockStart) + kHeaderWords <= blockWords) {
     const StoredWord* w = block + (next - blockStart);
+    prefetchAhead(w);
     if (!isSync(w)) break;
     const StoredWord* m = w + kRecordHeaderWords;
     const StoredWord subaddressAndCount = m[messageword::kSubaddressAndCount];

@@ -2,8 +2,8 @@
 
 namespace vantrix {
 
-ReadAheadThread::ReadAheadThread(int fd, std::size_t blockBytes) : fd_(fd), blockBytes_(blockBytes) {
-  for (auto& buffer : buffers_) buffer.emplace(blockBytes);
+ReadAheadThread::ReadAheadThread(int fd, std::size_t blockBytes)
+    : fd_(fd), blockBytes_(blockBytes), ring_(kBuffers * blockBytes, PageBuffer::kHugePageBytes) {
   thread_ = std::thread([this] { readBlocks(); });
 }
 
@@ -30,8 +30,8 @@ void ReadAheadThread::readBlocks() {
       }
       if (stop_) return;
     }
-    const BlockFill fill = readBlockAt(fd_, buffers_[slot(index)]->data(), blockBytes_,
-                                       index * static_cast<std::int64_t>(blockBytes_));
+    const BlockFill fill =
+        readBlockAt(fd_, buffer(index), blockBytes_, index * static_cast<std::int64_t>(blockBytes_));
     bool wake;
     {
       std::lock_guard lock(mutex_);
@@ -53,7 +53,7 @@ RecordingBlock ReadAheadThread::take(std::int64_t index) {
   std::unique_lock lock(mutex_);
   if (holding_) {
     const BlockFill& held = fills_[slot(taken_)];
-    if (held.bytes < blockBytes_) return RecordingBlock{taken_, buffers_[slot(taken_)]->data(), held};
+    if (held.bytes < blockBytes_) return RecordingBlock{taken_, buffer(taken_), held};
     holding_ = false;
     handBack();
   }
@@ -66,7 +66,7 @@ RecordingBlock ReadAheadThread::take(std::int64_t index) {
     const BlockFill fill = fills_[slot(taken_)];
     if (taken_ >= index || fill.bytes < blockBytes_) {
       holding_ = true;
-      return RecordingBlock{taken_, buffers_[slot(taken_)]->data(), fill};
+      return RecordingBlock{taken_, buffer(taken_), fill};
     }
     handBack();  // a block passed over whole
   }

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "buslog/BlockRead.h"
@@ -42,7 +41,10 @@ class ReadAheadThread {
 
   const int fd_;
   const std::size_t blockBytes_;
-  std::array<std::optional<PageBuffer>, kBuffers> buffers_;  // block i lands in buffers_[i % kBuffers]
+  // One allocation for the whole ring, so that it can lie in huge pages; block i lands in slot
+  // i % kBuffers.
+  PageBuffer ring_;
+  unsigned char* buffer(std::int64_t block) const { return ring_.data() + slot(block) * blockBytes_; }
   std::array<BlockFill, kBuffers> fills_;
 
   std::mutex mutex_;
