@@ -1,5 +1,7 @@
 #include "buslog/BusLogReader.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -46,8 +48,8 @@ void decodeRecordHeader(const StoredWord* w, RecordHeader& h) {
 }
 
 // An accepted record header at `w`: its fields, the day offset and the PC time
-// (docs/processing.md, "Reading one message").
-void takeRecordHeader(RunState& run, const StoredWord* w) {
+// (docs/processing.md, "Reading one message"). Inlined: it runs for every dispatched message.
+[[gnu::always_inline]] inline void takeRecordHeader(RunState& run, const StoredWord* w) {
   RecordHeader& h = run.record;
   decodeRecordHeader(w, h);
   RunClock& clock = run.clock;
@@ -83,7 +85,13 @@ void countMessage(RunStatistics& stats, std::int8_t subaddress) {
 bool consoleLineDue(const RunStatistics& stats) { return stats.navMessageCount % kConsoleLinePeriod == 1; }
 
 bool isSync(const StoredWord* w) {
-  return littleEndian(w[recordword::kSync1]) == kSyncWord && littleEndian(w[recordword::kSync2]) == kSyncWord;
+  static_assert(recordword::kSync2 == recordword::kSync1 + 1);
+  // Both sync words at once: their four bytes against the four a good header begins with.
+  constexpr auto kSyncPair =
+      std::bit_cast<std::uint32_t>(std::array<StoredWord, 2>{kSyncStored, kSyncStored});
+  std::uint32_t first;
+  std::memcpy(&first, w + recordword::kSync1, sizeof first);
+  return first == kSyncPair;
 }
 
 // The walk from record to record is a chain of loads, each address taken from the record

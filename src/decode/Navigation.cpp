@@ -13,7 +13,8 @@ namespace {
 // The fields every sample uses, from `words`: the sample's own kept words, or the same words
 // where they lie in the read block (the kept copy was just stored, and reading the words back
 // from it at once waits on those stores).
-void decodeEagerFields(NavSample& s, const StoredWord* words, bool velocityOutput) {
+[[gnu::always_inline]] inline void decodeEagerFields(NavSample& s, const StoredWord* words,
+                                                     bool velocityOutput) {
   // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h. Only the fields that
   // every sample uses; NavSample's accessors decode the others from the kept words.
   auto word = [words](int n) { return words[n - 1]; };
@@ -38,17 +39,11 @@ void decodeNavSample(RunState& run) {
   decodeEagerFields(run.nav, run.nav.words.data(), run.params.velocityOutput);
 }
 
-bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords) {
-  // Counted before the payload is read: a message cut short by the end is still counted.
-  ++run.stats.navMessageCount;
+namespace {
+
+// A message that is short, long, or crosses into the next block.
+[[gnu::noinline]] bool decodeNavigationByWords(BusLogReader& reader, RunState& run, int payloadWords) {
   PayloadBuffer& kept = run.nav.words;
-  const StoredWord* whole =
-      payloadWords == kPayloadBufferWords ? reader.nextWordsInBlock(payloadWords) : nullptr;
-  if (whole != nullptr) {  // the usual message: all its words at hand, in one copy
-    std::memcpy(kept.data(), whole, sizeof kept);
-    decodeEagerFields(run.nav, whole, run.params.velocityOutput);
-    return true;
-  }
   {
     // Into a copy: a message cut short by the end of the recording leaves the kept words, and so
     // every field of the sample, as the message before left them.
@@ -57,6 +52,20 @@ bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords) {
     kept = merged;
   }
   decodeNavSample(run);
+  return true;
+}
+
+}  // namespace
+
+bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords) {
+  // Counted before the payload is read: a message cut short by the end is still counted.
+  ++run.stats.navMessageCount;
+  const StoredWord* whole =
+      payloadWords == kPayloadBufferWords ? reader.nextWordsInBlock(payloadWords) : nullptr;
+  if (whole == nullptr) return decodeNavigationByWords(reader, run, payloadWords);
+  // The usual message: all its words at hand, in one copy.
+  std::memcpy(run.nav.words.data(), whole, sizeof run.nav.words);
+  decodeEagerFields(run.nav, whole, run.params.velocityOutput);
   return true;
 }
 
