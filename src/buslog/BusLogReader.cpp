@@ -272,14 +272,13 @@ bool BusLogReader::nextMessageInBlock(RunState& run) {
   return false;
 }
 
-bool BusLogReader::nextMessageToDispatch(RunState& run, TextSink& console) {
+bool BusLogReader::nextMessageToDispatchByRecords(RunState& run, TextSink& console) {
   const RunStatistics& stats = run.stats;
   const std::int8_t wanted = run.params.wantedSubaddress;
-  for (;;) {
-    // Past the start of the run (no date line, no listing, the first day fixed), most records are
-    // handled in place in the block; the others take the general path.
-    const bool started = !run.clock.firstSamplePending && listingDone(stats) && firstDayFixed(stats);
-    if (started && nextMessageInBlock(run)) return true;
+  // When the run was started already, the caller has just tried the block.
+  for (bool triedInBlock = started_;; triedInBlock = false) {
+    started_ = !run.clock.firstSamplePending && listingDone(stats) && firstDayFixed(stats);
+    if (started_ && !triedInBlock && nextMessageInBlock(run)) return true;
     if (!nextMessage(run, console)) return false;
     if (goesToDispatch(run.message.subaddress, wanted)) return true;
     skipWords(run.message.payloadWords());

@@ -104,7 +104,12 @@ class BusLogReader {
   // nextMessage, passing over (by skipWords) every message that is neither the wanted subaddress
   // nor a time mark, as the dispatch does: what it returns, and the run state it leaves, are those
   // of nextMessage for the first message that is. False at the end of the recording.
-  [[nodiscard]] bool nextMessageToDispatch(RunState& run, TextSink& console);
+  [[nodiscard]] bool nextMessageToDispatch(RunState& run, TextSink& console) {
+    // Past the start of the run (no date line, no listing, the first day fixed), most records
+    // are handled in place in the block; the others take the general path.
+    if (started_ && nextMessageInBlock(run)) return true;
+    return nextMessageToDispatchByRecords(run, console);
+  }
 
  private:
   [[nodiscard]] bool readWordSlow(StoredWord& word);
@@ -114,6 +119,8 @@ class BusLogReader {
   // once the run is past its start. False, with the state as after the last record passed over,
   // at the first record that needs nextMessage.
   [[nodiscard]] bool nextMessageInBlock(RunState& run);
+  // nextMessageToDispatch through nextMessage, until a record lets nextMessageInBlock go on.
+  [[nodiscard]] bool nextMessageToDispatchByRecords(RunState& run, TextSink& console);
 
   RecordingBlocks blocks_;
   const std::int64_t capacityWords_;           // words of a whole block
@@ -124,6 +131,9 @@ class BusLogReader {
   std::optional<ReadFailure> pendingFailure_;  // a failed read right after endIndex_, not yet met
   std::optional<ReadFailure> failure_;         // met: a word at or past endIndex_ was asked for
   std::int64_t irec_ = 0;
+  // The run is past its start: the first sample was taken, the listing is done and the first day
+  // fixed. Once so, it stays so (each of these only ever becomes true).
+  bool started_ = false;
 };
 
 }  // namespace vantrix

@@ -19,7 +19,9 @@ constexpr double kGravity = 9.819999694824219;               // m/s^2: single-pr
 // column header.
 constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
 
-void writeConsoleSampleLine(const RunState& run, TextSink& console) {
+// The rarer steps of a sample are functions of their own, so that the steps every sample takes
+// stay short.
+[[gnu::noinline]] void writeConsoleSampleLine(const RunState& run, TextSink& console) {
   const NavSample& s = run.nav;
   const auto digits = fomDigits(s.fom());
   writeCompiledLayout<kConsoleSampleLine>(console, run.stage.thr, s.lat(), s.lon(), s.h, s.pitch(), s.roll(),
@@ -42,7 +44,7 @@ void applyAverages(RunState& run) {
   a = AverageSums{};
 }
 
-void writeOutputStep(RunState& run, RunOutputs& out, double dt) {
+[[gnu::noinline]] void writeOutputStep(RunState& run, RunOutputs& out, double dt) {
   SampleStageState& st = run.stage;
   NavSample& s = run.nav;
   const RunParameters& p = run.params;
@@ -69,6 +71,23 @@ void writeOutputStep(RunState& run, RunOutputs& out, double dt) {
   run.clock.lastOutputCurrentTime = run.clock.currentTime;
   st.lastOutputTime = st.thr;
   ++stats.outputCount;
+}
+
+[[gnu::noinline]] void writeColumnHeader(RunState& run, TextSink& console) {
+  SampleStageState& st = run.stage;
+  RunStatistics& stats = run.stats;
+  st.columnHeaderPending = false;
+  writeList(console, {kColumnHeader1, kColumnHeader2});
+  stats.navStartHour = truncateToInt(st.thr);
+  stats.navStartMinute = truncateToInt((st.thr - stats.navStartHour) * scale::kMinutesPerHour);
+}
+
+[[gnu::noinline]] void takeFirstSample(RunState& run) {
+  const double thr = run.stage.thr;
+  RunStatistics& stats = run.stats;
+  stats.startGpsHour = truncateToInt(thr);
+  stats.startGpsMinute = truncateToInt((thr - stats.startGpsHour) * scale::kMinutesPerHour);
+  run.clock.firstSamplePending = false;
 }
 
 }  // namespace
@@ -144,20 +163,10 @@ bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
   if (dt > st.stepThreshold && st.thr > st.lastOutputTime) writeOutputStep(run, out, dt);
 
   // 7. Column header, at the first sample in navigation mode alone.
-  RunStatistics& stats = run.stats;
-  if (st.columnHeaderPending && s.status == kNavigationOnlyStatus) {
-    st.columnHeaderPending = false;
-    writeList(out.console, {kColumnHeader1, kColumnHeader2});
-    stats.navStartHour = truncateToInt(st.thr);
-    stats.navStartMinute = truncateToInt((st.thr - stats.navStartHour) * scale::kMinutesPerHour);
-  }
+  if (st.columnHeaderPending && s.status == kNavigationOnlyStatus) writeColumnHeader(run, out.console);
 
   // 8. First sample.
-  if (clock.firstSamplePending) {
-    stats.startGpsHour = truncateToInt(st.thr);
-    stats.startGpsMinute = truncateToInt((st.thr - stats.startGpsHour) * scale::kMinutesPerHour);
-    clock.firstSamplePending = false;
-  }
+  if (clock.firstSamplePending) takeFirstSample(run);
 
   // 9. Stop test, strict.
   return !(st.thr > p.stopTime);
