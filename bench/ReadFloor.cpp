@@ -4,8 +4,9 @@
 //                          thread, which looks at one word of each (time it from outside)
 //   read_floor walk FILE   the program's record loop (subaddress 17, 1 s interval, velocities, every
 //                          line to /dev/null) with the helper thread reading; prints the seconds of
-//                          CPU time the main thread used (the record walk without the copy) and
-//                          the seconds the loop took
+//                          CPU time the main thread used (the record walk without the copy), the
+//                          seconds the loop took, and the seconds of CPU time the helper thread
+//                          used meanwhile (its copy while the walk runs beside it)
 //
 // With the copy on the helper thread, a run can take no less than the longer of the two.
 #include <sys/resource.h>
@@ -38,9 +39,9 @@ int copyAlone(std::FILE* recording) {
   return 0;
 }
 
-double mainThreadSeconds() {
+double cpuSeconds(int who) {
   rusage use{};
-  getrusage(RUSAGE_THREAD, &use);
+  getrusage(who, &use);
   return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
 }
@@ -61,14 +62,18 @@ int walkAlone(std::FILE* recording) {
   TextSink verticalTest = TextSink::file(devNull, "vertical test");
   vantrix::RunOutputs out{console, coordinates, &velocity, &verticalTest};
   auto run = std::make_unique<vantrix::RunState>(p);
-  const double before = mainThreadSeconds();
+  const double before = cpuSeconds(RUSAGE_THREAD);
+  const double processBefore = cpuSeconds(RUSAGE_SELF);
   const auto start = std::chrono::steady_clock::now();
   {
     BusLogReader reader(recording);
     vantrix::runRecordLoop(*run, reader, out);
   }
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-  std::printf("%.6f %.6f\n", mainThreadSeconds() - before, wall.count());
+  // The helper thread has ended with the reader; the process's time includes its time.
+  const double mainThread = cpuSeconds(RUSAGE_THREAD) - before;
+  const double helperThread = cpuSeconds(RUSAGE_SELF) - processBefore - mainThread;
+  std::printf("%.6f %.6f %.6f\n", mainThread, wall.count(), helperThread);
   return 0;
 }
 

@@ -99,9 +99,13 @@ bool isSync(const StoredWord* w) {
 // which the hardware's own prefetching (it sees only the addresses already asked for) does not
 // hide for blocks another core has just written. A prefetch never faults, so the address may lie
 // past the block.
+// A record is a little longer than a cache line on average, so each record asks for two lines.
 void prefetchAhead(const StoredWord* w) {
   constexpr std::uintptr_t kPrefetchBytes = 2048;
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(w) + kPrefetchBytes));
+  constexpr std::uintptr_t kCacheLineBytes = 64;
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(w) + kPrefetchBytes;
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead + kCacheLineBytes));
 }
 
 // Time marks and the wanted subaddress go to the dispatch; every other message is passed over.
