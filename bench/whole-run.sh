@@ -4,8 +4,9 @@
 #
 #   1  pass-through: vantrix (subaddress 17, 1 s interval, velocities) on a 1 GiB recording
 #      against `cat recording > /dev/null`                                  target: <= 1.5
-#      and its floor: the helper thread's reads alone (bench/read_floor copy) and the main
-#      thread's record walk alone (the CPU time of the main thread, bench/read_floor walk)
+#      and its floor: the helper thread's reads alone (bench/read_floor copy), the main thread's
+#      record walk alone (the CPU time of the main thread, bench/read_floor walk) and the helper's
+#      reads while the walk runs beside them (the helper thread's CPU time in that run)
 #   2  output-heavy: the same with interval 0 (every sample into all three files), against the
 #      copy-only baseline: `cat` of the recording plus writing the same three byte counts into the
 #      existing files with `dd ... conv=notrunc` and cutting them, as vantrix writes into the
@@ -194,10 +195,15 @@ reportPairs "figure 1 floor, reads alone" "read_floor copy" cat "$(sideBySide ru
 pairsWalk=$(for ((i = 1; i <= rounds; i++)); do
   if ((i % 2)); then w=$("$readFloor" walk "$scratch/r1g.bus"); c=$(seconds runCat "$scratch/r1g.bus")
   else c=$(seconds runCat "$scratch/r1g.bus"); w=$("$readFloor" walk "$scratch/r1g.bus"); fi
-  echo "${w%% *} $c ${w##* }"
+  read -r walkCpu walkWall helperCpu <<<"$w"
+  echo "$walkCpu $c $walkWall $helperCpu"
 done)
 reportPairs "figure 1 floor, walk alone (main-thread CPU time)" "walk" cat "$pairsWalk" a/b
 note "the walk's loop took (wall) median $(awk '{ print $3 }' <<<"$pairsWalk" | stats | cut -d' ' -f1) s"
+# While the walk runs, the helper's copy shares the caches and the memory with it: its CPU time
+# then is the floor a run can reach.
+reportPairs "figure 1 floor, the helper's reads beside the walk (its CPU time)" "helper" cat \
+  "$(awk '{ print $4, $2 }' <<<"$pairsWalk")" a/b
 
 # ---- figure 2 ----------------------------------------------------------------------------------------
 say "== figure 2: output-heavy, 1 GiB, interval 0 (target: vantrix/copy-only <= 4)"
