@@ -32,25 +32,39 @@ std::vector<std::uint8_t> readBytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class FuzzRegression : public ::testing::TestWithParam<Target> {};
-
-TEST_P(FuzzRegression, SavedInputsPassEveryCheck) {
-  const fs::path folder = regressionFolder(GetParam().folder);
+std::vector<fs::path> savedInputs(const char* target) {
+  const fs::path folder = regressionFolder(target);
   std::vector<fs::path> files;
   if (fs::is_directory(folder))
     for (const auto& e : fs::directory_iterator(folder))
       if (e.is_regular_file()) files.push_back(e.path());
-  if (files.empty()) GTEST_SKIP() << "no saved inputs in " << folder;
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Only the targets that have saved inputs get a case: a target whose fuzzer never failed has
+// nothing to replay.
+std::vector<Target> targetsWithSavedInputs() {
+  const Target all[] = {{"whole-run", wholeRun}, {"dialog", dialog}, {"field-format", fieldFormat}};
+  std::vector<Target> with;
+  for (const Target& target : all)
+    if (!savedInputs(target.folder).empty()) with.push_back(target);
+  return with;
+}
+
+class FuzzRegression : public ::testing::TestWithParam<Target> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzRegression);
+
+TEST_P(FuzzRegression, SavedInputsPassEveryCheck) {
+  const std::vector<fs::path> files = savedInputs(GetParam().folder);
+  ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
     const std::vector<std::uint8_t> input = readBytes(file);
     EXPECT_EQ(GetParam().entry(input.data(), input.size()), "") << file.filename();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegression,
-                         ::testing::Values(Target{"whole-run", wholeRun}, Target{"dialog", dialog},
-                                           Target{"field-format", fieldFormat}),
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegression, ::testing::ValuesIn(targetsWithSavedInputs()),
                          [](const ::testing::TestParamInfo<Target>& test) {
                            std::string name = test.param.folder;
                            std::replace(name.begin(), name.end(), '-', '_');
