@@ -15,6 +15,8 @@
 #   4  memory: peak resident size at 256 MiB, 1 GiB and 4 GiB              target: < 64 MiB, flat
 #   5  scaling: time per message at 4 GiB against that at 256 MiB (a line a minute, see below)
 #                                                                            target: within 10 %
+#      also with the fixed cost of a run taken off (an empty run's time), and the cost of each
+#      message beyond a 16 MiB run (which also pays the start of the reading)
 #   6  resynchronisation: speed on a recording that is mostly a 1 GiB stretch of zeros, against
 #      the pass-through speed of figure 1                                    target: >= 0.5
 #   and: the optimised build writes the same bytes (standard output, standard error, exit status
@@ -105,6 +107,7 @@ fi
 say "== inputs in $scratch"
 "$synth" --size 256MiB --seed 1 -o "$scratch/r256m.bus" 2>/dev/null
 "$synth" --size 1GiB --seed 1 -o "$scratch/r1g.bus" 2>/dev/null
+"$synth" --size 16MiB --seed 1 -o "$scratch/r16m.bus" 2>/dev/null
 [ "$with4g" = 1 ] && "$synth" --size 4GiB --seed 1 -o "$scratch/r4g.bus" 2>/dev/null
 # 1 MiB of recording, 1 GiB of zeros (no sync value anywhere in it), 1 MiB of recording.
 head -c 1048576 "$scratch/r1g.bus" >"$scratch/hole.bus"
@@ -132,6 +135,7 @@ dialog "$scratch/r4g.bus" "17, 60, 0, 999, T" r4g
 dialog "$scratch/hole.bus" "17, 1.0, 0, 999, T" hole
 : >"$scratch/empty.bus"
 dialog "$scratch/empty.bus" "17, 60, 0, 999, T" empty
+dialog "$scratch/r16m.bus" "17, 60, 0, 999, T" r16m
 
 # ---- timing helpers -------------------------------------------------------------------------------
 # Seconds taken by a command (its output files go to $work, emptied first).
@@ -257,18 +261,30 @@ fi
 if [ "$with4g" = 1 ]; then
   say "== figure 5: scaling, time per message at 4 GiB against 256 MiB, interval 60 s (target: 0.9 - 1.1)"
   # Each round also times a run on an empty recording: the fixed cost of a run (start-up, the
-  # output files), taken off both times for the second ratio, the cost per message alone.
+  # output files), taken off both times for the second ratio, the cost per message alone. And a
+  # run on a 16 MiB recording, which also pays what only the first megabytes of a run cost (the
+  # read-ahead buffers' first touch, the caches filling): the third ratio is the cost of each
+  # message beyond those of the 16 MiB run.
   triples5=$(for ((i = 1; i <= rounds; i++)); do
-    if ((i % 2)); then a=$(seconds runVantrix r4g); b=$(seconds runVantrix r256m); c=$(seconds runVantrix empty)
-    else c=$(seconds runVantrix empty); b=$(seconds runVantrix r256m); a=$(seconds runVantrix r4g); fi
-    echo "$a $b $c"
+    if ((i % 2)); then
+      a=$(seconds runVantrix r4g); b=$(seconds runVantrix r256m); c=$(seconds runVantrix empty)
+      d=$(seconds runVantrix r16m)
+    else
+      d=$(seconds runVantrix r16m); c=$(seconds runVantrix empty); b=$(seconds runVantrix r256m)
+      a=$(seconds runVantrix r4g)
+    fi
+    echo "$a $b $c $d"
   done)
   m4g=$(messagesOf r4g); m256=$(messagesOf r256m)
   perMessage=$(awk -v a="$m4g" -v b="$m256" '{ printf "%.4f %.4f\n", $1 / a * 1e9, $2 / b * 1e9 }' <<<"$triples5")
   reportPairs "figure 5 (time per message)" "4 GiB" "256 MiB" "$perMessage" a/b ns
   marginal=$(awk -v a="$m4g" -v b="$m256" '{ printf "%.4f %.4f\n", ($1 - $3) / a * 1e9, ($2 - $3) / b * 1e9 }' <<<"$triples5")
   reportPairs "figure 5 (less the empty run's time)" "4 GiB" "256 MiB" "$marginal" a/b ns
-  note "messages: 4 GiB $m4g, 256 MiB $m256; empty recording: median $(awk '{ print $3 }' <<<"$triples5" | stats | cut -d' ' -f1) s"
+  m16=$(messagesOf r16m)
+  beyond16=$(awk -v a="$m4g" -v b="$m256" -v c="$m16" \
+    '{ printf "%.4f %.4f\n", ($1 - $4) / (a - c) * 1e9, ($2 - $4) / (b - c) * 1e9 }' <<<"$triples5")
+  reportPairs "figure 5 (beyond a 16 MiB run)" "4 GiB" "256 MiB" "$beyond16" a/b ns
+  note "messages: 4 GiB $m4g, 256 MiB $m256, 16 MiB $m16; empty recording: median $(awk '{ print $3 }' <<<"$triples5" | stats | cut -d' ' -f1) s; 16 MiB: median $(awk '{ print $4 }' <<<"$triples5" | stats | cut -d' ' -f1) s"
 else
   say "== figure 5: skipped (no 4 GiB recording)"
 fi
