@@ -199,11 +199,13 @@ template <int Width, int Decimals>
 
   // q is the magnitude times 10^d rounded to the nearest integer. Adding 2^52 rounds the scaled
   // double to an integer, which then sits in the low bits of the sum, and taking 2^52 off again
-  // gives the rounded value itself, so that scaled - rounded is the exact distance to it. The
-  // product scaled lies within half an ulp of the exact one; below the field's largest q the ulp
-  // is at most kMargin / 2, and an 18-digit expansion of the value is off by less than that as
-  // well. Beyond kMargin from a halfway point, q is the correctly rounded result and the expansion
-  // does not read as halfway either; nearer, and for q beyond the field, the general route decides.
+  // gives that integer as a double, so that scaled - rounded is the exact distance to it. The
+  // product is rounded once, and rounding is monotonic: it lies on the same side of a halfway
+  // point as the exact product, or on it (halfway points below 2^52 are doubles). A value whose
+  // 18-digit expansion reads as halfway is within 5e-18 of it relatively, less than half an ulp,
+  // so its product lands on the halfway point. Off halfway, q is what the reference route gives;
+  // kMargin (a few ulps of the field's largest q) widens the band left to the general route
+  // beyond that need, and values too large for the field go there too.
   constexpr double kScale = kPowersOf10[kDecimals];
   constexpr double kLimit = [] {
     double p = 1;
@@ -224,11 +226,12 @@ template <int Width, int Decimals>
 
   // integerDigits: the digits before the point, units in byte 7; fraction: the decimals' digits
   // in its last d bytes.
-  // The digits above the last 8 (at most 7): none in the fields of up to 8 digits, and only
-  // exceptionally in the wider ones with few decimals (heights), which skip the division then.
+  // The digits above the last 8 (at most 7): none in the fields of up to 8 digits. The fields
+  // with 6 or 7 decimals (time of day, latitude, longitude) mostly have them and always divide;
+  // in the others (velocities, heights) they are the exception, and the division is skipped.
   std::uint64_t high = 0;
   std::uint64_t low = q;
-  if (kDigits > 8 && (kDecimals >= 5 || q >= 100000000)) {
+  if (kDigits > 8 && (kDecimals >= 6 || q >= 100000000)) {
     high = q / 100000000;
     low = q - high * 100000000;
   }
