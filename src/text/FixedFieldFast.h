@@ -151,9 +151,11 @@ inline void store4(char* out, std::uint64_t v) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The route of a field known at compile time, for `Fw.d` with 2 to 8 columns before the point and
-// 1 to 7 decimals (so 8 to 16 columns): every field of the sample lines takes it. Fewer steps than
-// tryFormatFixed, which has to keep its shifts general.
+// The route of a field known at compile time, for `Fw.d` with 2 to 7 columns before the point and
+// 1 to 7 decimals, at least 8 columns in all: every field of the file lines but F11.2 takes it.
+// Fewer steps than tryFormatFixed, which has to keep its shifts general. With 8 columns before
+// the point, counting them by comparisons costs more than it saves (measured on F11.2), and
+// tryFormatFixed stays.
 
 // The 16 decimal digits of high * 10^8 + low (both below 10^8) as byte values 0 to 9, most
 // significant first in memory order: the first 8 bytes in `first`, the last 8 in `last`. With SSE2
@@ -188,14 +190,14 @@ inline SixteenDigits sixteenDigitBytes(std::uint64_t high, std::uint64_t low) {
 
 template <int Width, int Decimals>
 inline constexpr bool kConstantFieldRoute =
-    Width >= 8 && Decimals >= 1 && Decimals <= 7 && Width - Decimals - 1 >= 2 && Width - Decimals - 1 <= 8;
+    Width >= 8 && Decimals >= 1 && Decimals <= 7 && Width - Decimals - 1 >= 2 && Width - Decimals - 1 <= 7;
 
 template <int Width, int Decimals>
 [[gnu::always_inline]] inline bool tryFormatConstantField(char* out, double value) {
   static_assert(kConstantFieldRoute<Width, Decimals>);
   constexpr unsigned kColumns = Width - Decimals - 1;  // before the point
   constexpr unsigned kDecimals = Decimals;
-  constexpr unsigned kDigits = kColumns + kDecimals;  // of q at most, 9 to 15
+  constexpr unsigned kDigits = kColumns + kDecimals;  // of q at most, 7 to 14
 
   // q is the magnitude times 10^d rounded to the nearest integer. Adding 2^52 rounds the scaled
   // double to an integer, which then sits in the low bits of the sum, and taking 2^52 off again

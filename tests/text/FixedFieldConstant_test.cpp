@@ -1,5 +1,5 @@
-// The route of fixed-point fields known at compile time (formatFixedField<W, D> for 8 to 16 columns,
-// 2 to 8 of them before the point): its 16-digit conversion, and every field of the system's
+// The route of fixed-point fields known at compile time (formatFixedField<W, D> for 8 to 15 columns,
+// 2 to 7 of them before the point): its 16-digit conversion, and every field of the system's
 // layouts plus the corners of the route's range against the reference route, on the values where
 // it decides something itself: halfway points and their neighbours, the columns where the text
 // grows, the largest q it takes, zero of both signs, negative values that round to zero.
@@ -60,14 +60,13 @@ struct ConstantField {
   static_assert(fixedfield::kConstantFieldRoute<Width, Decimals>);
 };
 
-// The system's fields that take the route, and the corners of its range (2 and 8 columns before
-// the point, 1 and 7 decimals, 16 columns).
-using Fields =
-    std::tuple<ConstantField<8, 1>, ConstantField<8, 2>, ConstantField<8, 3>, ConstantField<9, 1>,
-               ConstantField<9, 3>, ConstantField<9, 4>, ConstantField<9, 5>, ConstantField<9, 6>,
-               ConstantField<10, 5>, ConstantField<10, 7>, ConstantField<11, 2>, ConstantField<11, 5>,
-               ConstantField<12, 7>, ConstantField<13, 5>, ConstantField<13, 7>, ConstantField<10, 1>,
-               ConstantField<8, 5>, ConstantField<16, 7>, ConstantField<15, 6>>;
+// The system's fields that take the route, and the corners of its range (2 and 7 columns before
+// the point, 1 and 7 decimals, 15 columns).
+using Fields = std::tuple<ConstantField<8, 1>, ConstantField<8, 2>, ConstantField<8, 3>, ConstantField<9, 1>,
+                          ConstantField<9, 3>, ConstantField<9, 4>, ConstantField<9, 5>, ConstantField<9, 6>,
+                          ConstantField<10, 5>, ConstantField<10, 7>, ConstantField<11, 5>,
+                          ConstantField<12, 7>, ConstantField<13, 5>, ConstantField<13, 7>,
+                          ConstantField<8, 5>, ConstantField<15, 7>, ConstantField<14, 6>>;
 
 template <typename Write>
 std::string guarded(int width, Write write) {
