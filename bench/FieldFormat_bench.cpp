@@ -1,5 +1,6 @@
 // Fixed-point fields as the output files write them, three ways: formatFixed, std::to_chars
-// (fixed, same decimals) right-aligned into the field, and snprintf("%*.*f"). Then the whole
+// (fixed, same decimals) right-aligned into the field, and snprintf("%*.*f"); and formatFixedField
+// with the field fixed at compile time, the program's own route. Then the whole
 // coordinates line into a sink, through writeLayout and through writeCompiledLayout (as the
 // program writes it).
 //
@@ -18,6 +19,7 @@
 #include "output/SampleLineLayouts.h"
 #include "text/CompiledLayout.h"
 #include "text/FieldFormat.h"
+#include "text/FixedFieldFast.h"
 #include "text/LineLayout.h"
 #include "text/TextSink.h"
 
@@ -78,6 +80,13 @@ struct ToCharsFormatter {
   }
 };
 
+// The field fixed at compile time, as the program's line writers call it (formatFixedField, inlined
+// into the loop as it is into a line).
+template <int Width, int Decimals>
+struct CompiledFormatter {
+  static void write(char* out, int, int, double v) { vantrix::formatFixedField<Width, Decimals>(out, v); }
+};
+
 struct SnprintfFormatter {
   static void write(char* out, int width, int decimals, double v) {
     std::snprintf(out, static_cast<std::size_t>(width) + 1, "%*.*f", width, decimals, v);
@@ -111,6 +120,18 @@ VANTRIX_FIELD_BENCHMARKS(F10_7_time, kF10_7);
 VANTRIX_FIELD_BENCHMARKS(F9_4_velocity, kF9_4);
 VANTRIX_FIELD_BENCHMARKS(F11_2_height, kF11_2);
 VANTRIX_FIELD_BENCHMARKS(F12_7_latitude, kF12_7);
+
+#define VANTRIX_COMPILED_FIELD_BENCHMARK(name, w, d, field) \
+  void compiledFieldRoute_##name(benchmark::State& state) { \
+    fixedField<CompiledFormatter<w, d>>(state, field);      \
+  }                                                         \
+  BENCHMARK(compiledFieldRoute_##name)
+
+VANTRIX_COMPILED_FIELD_BENCHMARK(F13_7_longitude, 13, 7, kF13_7);
+VANTRIX_COMPILED_FIELD_BENCHMARK(F10_7_time, 10, 7, kF10_7);
+VANTRIX_COMPILED_FIELD_BENCHMARK(F9_4_velocity, 9, 4, kF9_4);
+VANTRIX_COMPILED_FIELD_BENCHMARK(F11_2_height, 11, 2, kF11_2);
+VANTRIX_COMPILED_FIELD_BENCHMARK(F12_7_latitude, 12, 7, kF12_7);
 
 // One coordinates line per iteration: time, position, attitude, height and integrated height.
 struct CoordinateSamples {
