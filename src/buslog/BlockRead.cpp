@@ -10,8 +10,6 @@
 namespace vantrix {
 namespace {
 
-constexpr std::size_t kPageBytes = 4096;
-
 // The odd-length rule, applied where the recording ends.
 BlockFill endedAfter(std::size_t bytes, unsigned char* into) {
   if (bytes % 2 != 0) into[bytes] = 0;

@@ -28,13 +28,14 @@ struct RecordingBlock {
 // a few bytes past a page start.
 class PageBuffer {
  public:
+  static constexpr std::size_t kPageBytes = 4096;
   // The alignment of a buffer that may be backed by huge pages.
   static constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
 
   // `alignment`: a power of two, at least a page. With kHugePageBytes the system is asked to back
   // the buffer with huge pages where it can: a reader that walks several megabytes of freshly
   // copied blocks then misses the address translation cache far less often.
-  explicit PageBuffer(std::size_t bytes, std::size_t alignment = 4096);  // throws std::bad_alloc
+  explicit PageBuffer(std::size_t bytes, std::size_t alignment = kPageBytes);  // throws std::bad_alloc
   unsigned char* data() const { return data_.get(); }
 
  private:

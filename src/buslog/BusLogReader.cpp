@@ -97,9 +97,9 @@ bool isSync(const StoredWord* w) {
 // The walk from record to record is a chain of loads, each address taken from the record
 // before: asking for the bytes some records ahead keeps that chain out of the memory's latency,
 // which the hardware's own prefetching (it sees only the addresses already asked for) does not
-// hide for blocks another core has just written. A prefetch never faults, so the address may lie
-// past the block.
-// A record is a little longer than a cache line on average, so each record asks for two lines.
+// hide for blocks another core has just written. A record is a little longer than a cache line
+// on average, so each asks for two lines. A prefetch never faults, so the address may lie past
+// the block.
 void prefetchAhead(const StoredWord* w) {
   constexpr std::uintptr_t kPrefetchBytes = 2048;
   constexpr std::uintptr_t kCacheLineBytes = 64;

@@ -73,20 +73,20 @@ void applyAverages(RunState& run) {
   ++stats.outputCount;
 }
 
+// The hour of a sample time and the minute within it, as the summary shows them.
+void takeHourAndMinute(double thr, std::int32_t& hour, std::int32_t& minute) {
+  hour = truncateToInt(thr);
+  minute = truncateToInt((thr - hour) * scale::kMinutesPerHour);
+}
+
 [[gnu::noinline]] void writeColumnHeader(RunState& run, TextSink& console) {
-  SampleStageState& st = run.stage;
-  RunStatistics& stats = run.stats;
-  st.columnHeaderPending = false;
+  run.stage.columnHeaderPending = false;
   writeList(console, {kColumnHeader1, kColumnHeader2});
-  stats.navStartHour = truncateToInt(st.thr);
-  stats.navStartMinute = truncateToInt((st.thr - stats.navStartHour) * scale::kMinutesPerHour);
+  takeHourAndMinute(run.stage.thr, run.stats.navStartHour, run.stats.navStartMinute);
 }
 
 [[gnu::noinline]] void takeFirstSample(RunState& run) {
-  const double thr = run.stage.thr;
-  RunStatistics& stats = run.stats;
-  stats.startGpsHour = truncateToInt(thr);
-  stats.startGpsMinute = truncateToInt((thr - stats.startGpsHour) * scale::kMinutesPerHour);
+  takeHourAndMinute(run.stage.thr, run.stats.startGpsHour, run.stats.startGpsMinute);
   run.clock.firstSamplePending = false;
 }
 

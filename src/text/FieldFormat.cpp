@@ -20,16 +20,6 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr std::array<std::uint64_t, 20> kPowersOf10 = [] {
-  std::array<std::uint64_t, 20> p{};
-  std::uint64_t v = 1;
-  for (auto& x : p) {
-    x = v;
-    v *= 10;
-  }
-  return p;
-}();
-
 // Writes the decimal digits of `v` so that they end just before `end`; returns their count.
 int writeDigitsBackwards(char* end, std::uint64_t v) {
   char* p = end;
@@ -167,13 +157,14 @@ void composeFast(char* out, int width, int decimals, bool negative, std::uint64_
   const auto d = static_cast<std::size_t>(decimals);
   const Divisor& divisor = kDivideByPowerOf10[d];
   const auto integerPart = static_cast<std::uint64_t>((Uint128{q} * divisor.multiplier) >> divisor.shift);
-  const std::uint64_t fraction = q - integerPart * kPowersOf10[d];
+  const std::uint64_t fraction = q - integerPart * fixedfield::kIntegerPowersOf10[d];
 
   int intDigits = 0;
   if (integerPart != 0) {
     const int bits = 64 - std::countl_zero(integerPart);
     const int guess = (bits * 1233) >> 12;  // the digit count or one less
-    intDigits = guess + (integerPart >= kPowersOf10[static_cast<std::size_t>(guess)] ? 1 : 0);
+    intDigits =
+        guess + (integerPart >= fixedfield::kIntegerPowersOf10[static_cast<std::size_t>(guess)] ? 1 : 0);
   }
   const bool sign = negative && q != 0;  // a value rounded to zero has no sign
   int length = intDigits + 1 + decimals + (sign ? 1 : 0);
@@ -375,7 +366,8 @@ void formatFixedWide(char* out, int width, int decimals, double value) {
     return;
   }
   // magnitude < 10^15 < 2^52, so shift >= 1.
-  const Uint128 scaled = Uint128{significand} * kPowersOf10[static_cast<std::size_t>(decimals)];
+  const Uint128 scaled =
+      Uint128{significand} * fixedfield::kIntegerPowersOf10[static_cast<std::size_t>(decimals)];
   std::uint64_t q = static_cast<std::uint64_t>(scaled >> shift);
   const Uint128 remainder = scaled & ((Uint128{1} << shift) - 1);
   const Uint128 half = Uint128{1} << (shift - 1);

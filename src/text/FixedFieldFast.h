@@ -28,9 +28,9 @@ inline constexpr std::uint64_t kBytes30 = 0x3030303030303030;  // "0" in every b
 inline constexpr std::uint64_t kBytes10 = 0x1010101010101010;  // "0" ^ blank in every byte
 
 inline constexpr double kPowersOf10[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-inline constexpr std::uint64_t kIntegerPowersOf10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-inline constexpr auto kIntegerPowersOf10Wide = [] {
-  std::array<std::uint64_t, 16> p{};
+// 10^0 to 10^19, every power of ten a 64-bit unsigned integer holds.
+inline constexpr auto kIntegerPowersOf10 = [] {
+  std::array<std::uint64_t, 20> p{};
   std::uint64_t v = 1;
   for (auto& x : p) {
     x = v;
@@ -247,7 +247,7 @@ template <int Width, int Decimals>
   // point) comes from q by comparisons beside the digit conversion, not after it; measured, that
   // is also cheaper than counting the zero bytes of the digits.
   const unsigned shown = [q]<std::size_t... K>(std::index_sequence<K...>) {
-    return (1u + ... + static_cast<unsigned>(q >= kIntegerPowersOf10Wide[kDecimals + 1 + K]));
+    return (1u + ... + static_cast<unsigned>(q >= kIntegerPowersOf10[kDecimals + 1 + K]));
   }
   (std::make_index_sequence<kColumns - 1>{});
   const auto sign = static_cast<std::uint64_t>(std::signbit(value) & (q != 0));
