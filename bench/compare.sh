@@ -23,21 +23,7 @@
 # C3, cmp (diffutils), about 3 GiB of free space in the scratch directory.
 set -euo pipefail
 
-rounds=5
-keep=0
-scratchParent=${TMPDIR:-/tmp}
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --keep) keep=1; shift ;;
-    --scratch) scratchParent=$2; shift 2 ;;
-    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown option: $1" >&2; exit 2 ;;
-  esac
-done
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-release=$root/build/bench-release
+source "$(dirname "$0")/options.sh"
 say() { printf '%s\n' "$*"; }
 note() { printf '  %s\n' "$*"; }
 

@@ -18,21 +18,7 @@
 # 4 GiB of free space in the scratch directory.
 set -euo pipefail
 
-rounds=5
-keep=0
-scratchParent=${TMPDIR:-/tmp}
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --keep) keep=1; shift ;;
-    --scratch) scratchParent=$2; shift 2 ;;
-    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown option: $1" >&2; exit 2 ;;
-  esac
-done
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-release=$root/build/bench-release
+source "$(dirname "$0")/options.sh"
 echo "== building $release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRIX_TESTS=OFF >/dev/null
 cmake --build "$release" --target vantrix vantrix-synth vantrix-report >/dev/null

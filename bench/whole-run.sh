@@ -40,25 +40,16 @@
 # free space in the scratch directory (4 GiB less with --no-4gib).
 set -euo pipefail
 
-rounds=5
 with4g=1
-keep=0
-scratchParent=${TMPDIR:-/tmp}
 reference=
-while [ $# -gt 0 ]; do
+benchOption() {
   case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --no-4gib) with4g=0; shift ;;
-    --keep) keep=1; shift ;;
-    --scratch) scratchParent=$2; shift 2 ;;
-    --reference) reference=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
-    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown option: $1" >&2; exit 2 ;;
+    --no-4gib) with4g=0; return 1 ;;
+    --reference) reference=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); return 2 ;;
+    *) return 0 ;;
   esac
-done
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-release=$root/build/bench-release
+}
+source "$(dirname "$0")/options.sh"
 plain=$root/build/bench-plain
 
 say() { printf '%s\n' "$*"; }
