@@ -23,9 +23,7 @@
 # C3, cmp (diffutils), about 3 GiB of free space in the scratch directory.
 set -euo pipefail
 
-source "$(dirname "$0")/options.sh"
-say() { printf '%s\n' "$*"; }
-note() { printf '  %s\n' "$*"; }
+source "$(dirname "$0")/common.sh"
 
 say "== building ($release)"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRIX_TESTS=OFF \
@@ -75,22 +73,6 @@ runCmpFile() { cmp "$scratch/A/vantrix.coo" "$scratch/B/vantrix.coo"; }
 runCompareFile() { "$compare" "$scratch/A/vantrix.coo" "$scratch/B/vantrix.coo" >/dev/null; }
 runCompare() { "$compare" "$scratch/A" "$scratch/$1" >"$scratch/work/report.$1"; }
 runVantrix() { (cd "$scratch/work" && "$vantrix" <"$scratch/A/dialog" >/dev/null); }
-stats() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.6g %.6g %.6g\n", m, v[1], v[NR] }'; }
-sideBySide() {
-  local a=$1 b=$2 i ta tb
-  for ((i = 1; i <= rounds; i++)); do
-    if ((i % 2)); then ta=$(seconds $a); tb=$(seconds $b); else tb=$(seconds $b); ta=$(seconds $a); fi
-    echo "$ta $tb"
-  done
-}
-reportPairs() {  # LABEL NAME_A NAME_B PAIRS: prints a/b
-  local r ta tb rm rl rh
-  r=$(awk '{ printf "%.6f\n", $1 / $2 }' <<<"$4" | stats)
-  ta=$(awk '{ print $1 }' <<<"$4" | stats | cut -d' ' -f1)
-  tb=$(awk '{ print $2 }' <<<"$4" | stats | cut -d' ' -f1)
-  read -r rm rl rh <<<"$r"
-  say "$1: a/b = $rm (range $rl - $rh, $rounds rounds); a: $2 median $ta s, b: $3 median $tb s"
-}
 
 say "== C1: identical runs (target: vantrix-compare/cmp <= 1.5)"
 reportPairs "C1" vantrix-compare cmp "$(sideBySide "runCompare B" runCmp)"

@@ -18,7 +18,7 @@
 # 4 GiB of free space in the scratch directory.
 set -euo pipefail
 
-source "$(dirname "$0")/options.sh"
+source "$(dirname "$0")/common.sh"
 echo "== building $release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRIX_TESTS=OFF >/dev/null
 cmake --build "$release" --target vantrix vantrix-synth vantrix-report >/dev/null

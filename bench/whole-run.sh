@@ -49,11 +49,9 @@ benchOption() {
     *) return 0 ;;
   esac
 }
-source "$(dirname "$0")/options.sh"
+source "$(dirname "$0")/common.sh"
 plain=$root/build/bench-plain
 
-say() { printf '%s\n' "$*"; }
-note() { printf '  %s\n' "$*"; }
 
 # ---- builds ----------------------------------------------------------------------------------
 say "== building (optimised: $release, plain -O0: $plain)"
@@ -142,32 +140,7 @@ runVantrix() { (cd "$work" && "$vantrix" <"$scratch/dialog.$1" >"$work/stdout.$1
 runReference() { (cd "$work" && "$reference" <"$scratch/dialog.$1" >/dev/null); }
 runBaseline() { (cd "$work" && "$baseline" <"$scratch/dialog.$1" >/dev/null); }
 
-# median and range of the numbers on standard input: "median min max"
-stats() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.6g %.6g %.6g\n", m, v[1], v[NR] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f\n", a / b }'; }
-
-# Times commands A and B (shell words) side by side: prints per-round "tA tB" lines.
-sideBySide() {
-  local a=$1 b=$2 i ta tb
-  for ((i = 1; i <= rounds; i++)); do
-    if ((i % 2)); then ta=$(seconds $a); tb=$(seconds $b); else tb=$(seconds $b); ta=$(seconds $a); fi
-    echo "$ta $tb"
-  done
-}
-
-# From per-round "a b" lines: "label: a/b (or b/a) = median (range low - high, N rounds); A median
-# ..., B median ..." with the unit given.
-reportPairs() {
-  local label=$1 nameA=$2 nameB=$3 pairs=$4 how=$5 unit=${6:-s}
-  local r
-  if [ "$how" = a/b ]; then r=$(awk '{ printf "%.6f\n", $1 / $2 }' <<<"$pairs" | stats)
-  else r=$(awk '{ printf "%.6f\n", $2 / $1 }' <<<"$pairs" | stats); fi
-  local ta tb
-  ta=$(awk '{ print $1 }' <<<"$pairs" | stats)
-  tb=$(awk '{ print $2 }' <<<"$pairs" | stats)
-  read -r rm rl rh <<<"$r"
-  say "$label: $how = $rm (range $rl - $rh, $rounds rounds); a: $nameA median $(cut -d' ' -f1 <<<"$ta") $unit, b: $nameB median $(cut -d' ' -f1 <<<"$tb") $unit"
-}
 
 # "Total records read:" of the run's summary: the number of messages.
 messagesOf() { awk '/Total records read:/ { s = $0; sub(/^ *Total records read: */, "", s); print s + 0 }' "$work/stdout.$1"; }
