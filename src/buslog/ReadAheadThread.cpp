@@ -1,6 +1,35 @@
 #include "buslog/ReadAheadThread.h"
 
+#include <chrono>
+
 namespace vantrix {
+namespace {
+
+// How long a thread watches for the other before it sleeps: several times the time a block
+// takes either thread, so that in a steady run neither sleeps, and short enough that a run
+// waiting on a slow disk costs little processor time.
+constexpr auto kWatchBeforeSleeping = std::chrono::milliseconds(2);
+
+inline void pauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Polls `ready` until it is true or the watch time has passed; returns its last value.
+template <typename Ready>
+bool watchFor(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleeping;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (ready()) return true;
+      pauseBriefly();
+    }
+    if (std::chrono::steady_clock::now() >= until) return ready();
+  }
+}
+
+}  // namespace
 
 ReadAheadThread::ReadAheadThread(int fd, std::size_t blockBytes)
     : fd_(fd), blockBytes_(blockBytes), ring_(kBuffers * blockBytes, PageBuffer::kHugePageBytes) {
@@ -12,6 +41,7 @@ ReadAheadThread::~ReadAheadThread() {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
+  stopShown_.store(true, std::memory_order_relaxed);
   spaceFreed_.notify_one();
   thread_.join();
 }
@@ -23,6 +53,14 @@ void ReadAheadThread::readBlocks() {
       // back. When the ring is full the thread sleeps until half of it is free, so that each
       // wake-up is followed by several reads.
       std::unique_lock lock(mutex_);
+      if (index - taken_ >= kBuffers) {
+        lock.unlock();
+        watchFor([&] {
+          return index - takenShown_.load(std::memory_order_relaxed) < kBuffers ||
+                 stopShown_.load(std::memory_order_relaxed);
+        });
+        lock.lock();
+      }
       if (index - taken_ >= kBuffers) {
         helperWaiting_ = true;
         spaceFreed_.wait(lock, [&] { return stop_ || index - taken_ <= kBuffers / 2; });
@@ -37,6 +75,7 @@ void ReadAheadThread::readBlocks() {
       std::lock_guard lock(mutex_);
       fills_[slot(index)] = fill;
       read_ = index + 1;
+      readShown_.store(read_, std::memory_order_relaxed);
       wake = mainWaiting_;
     }
     if (wake) blockRead_.notify_one();
@@ -46,6 +85,7 @@ void ReadAheadThread::readBlocks() {
 
 void ReadAheadThread::handBack() {
   ++taken_;
+  takenShown_.store(taken_, std::memory_order_relaxed);
   if (helperWaiting_ && read_ - taken_ <= kBuffers / 2) spaceFreed_.notify_one();
 }
 
@@ -58,6 +98,11 @@ RecordingBlock ReadAheadThread::take(std::int64_t index) {
     handBack();
   }
   for (;;) {
+    if (read_ <= taken_) {
+      lock.unlock();
+      watchFor([&] { return readShown_.load(std::memory_order_relaxed) > taken_; });
+      lock.lock();
+    }
     while (read_ <= taken_) {
       mainWaiting_ = true;
       blockRead_.wait(lock);

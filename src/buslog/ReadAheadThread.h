@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,14 @@ class ReadAheadThread {
   PageBuffer ring_;
   unsigned char* buffer(std::int64_t block) const { return ring_.data() + slot(block) * blockBytes_; }
   std::array<BlockFill, kBuffers> fills_;
+
+  // Before sleeping, each side first watches the other's count for a while: a sleeping thread
+  // wakes only after the system schedules it again, which on a busy or virtual machine can take
+  // longer than reading or walking a block, and then the two threads take turns instead of
+  // running side by side. The counts are copies of read_ and taken_, stored after them.
+  std::atomic<std::int64_t> readShown_{0};
+  std::atomic<std::int64_t> takenShown_{0};
+  std::atomic<bool> stopShown_{false};
 
   std::mutex mutex_;
   std::condition_variable blockRead_;   // the main thread waits on it for a block
