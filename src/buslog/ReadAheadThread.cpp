@@ -1,6 +1,7 @@
 #include "buslog/ReadAheadThread.h"
 
 #include <chrono>
+#include <thread>
 
 namespace vantrix {
 namespace {
@@ -26,6 +27,7 @@ bool watchFor(Ready ready) {
       pauseBriefly();
     }
     if (std::chrono::steady_clock::now() >= until) return ready();
+    std::this_thread::yield();  // lets the other thread run first if they share a processor
   }
 }
 
