@@ -6,10 +6,11 @@
 namespace vantrix {
 namespace {
 
-// How long a thread watches for the other before it sleeps: several times the time a block
-// takes either thread, so that in a steady run neither sleeps, and short enough that a run
-// waiting on a slow disk costs little processor time.
-constexpr auto kWatchBeforeSleeping = std::chrono::milliseconds(2);
+// How long a thread watches for the other before it sleeps: about twice the time either thread
+// takes for a block, so that in a steady run neither sleeps. Longer buys nothing measurable, and
+// while the main thread is the slower one (many output lines) the helper thread watches in vain
+// each time the ring fills: at 2 ms that cost a run at interval 0 a third more processor time.
+constexpr auto kWatchBeforeSleeping = std::chrono::microseconds(500);
 
 inline void pauseBriefly() {
 #if defined(__x86_64__) || defined(__i386__)
