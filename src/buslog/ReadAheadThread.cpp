@@ -53,8 +53,9 @@ void ReadAheadThread::readBlocks() {
   for (std::int64_t index = 0;; ++index) {
     {
       // Block `index` reuses the buffer of block index - kBuffers, which must have been handed
-      // back. When the ring is full the thread sleeps until half of it is free, so that each
-      // wake-up is followed by several reads.
+      // back. When the ring is full the thread watches for a buffer to come back, and if none
+      // does soon, sleeps until half of the ring is free, so that each wake-up is followed by
+      // several reads.
       std::unique_lock lock(mutex_);
       if (index - taken_ >= kBuffers) {
         lock.unlock();
