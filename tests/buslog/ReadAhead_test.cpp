@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "buslog/BusLogReader.h"
@@ -98,6 +100,38 @@ TEST(ReadAhead, SameWordsSkipsAndEndAsOnTheMainThread) {
       EXPECT_EQ(ahead[ahead.size() - 2], words * 65536 + bytes.back() * 256);
       EXPECT_EQ(ahead.back(), -(words + 1));
     }
+  }
+}
+
+// With the ring full, the helper thread first watches for a buffer to come back, then sleeps; a
+// reader dropped in either state stops it (a lost stop would hang here), and a reader that goes
+// on after either gets the same words.
+TEST(ReadAhead, StopsAndGoesOnWhetherTheHelperWatchesOrSleeps) {
+  std::vector<std::uint8_t> bytes(40 * 4096);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i / 4096);
+  TempRecording file(bytes);
+  for (const auto pause : {std::chrono::milliseconds(0), std::chrono::milliseconds(20)}) {
+    SCOPED_TRACE("pause of " + std::to_string(pause.count()) + " ms");
+    {
+      std::rewind(file.get());
+      BusLogReader dropped(file.get(), 2048);
+      StoredWord w;
+      ASSERT_TRUE(dropped.readWord(w));
+      std::this_thread::sleep_for(pause);
+    }
+    std::rewind(file.get());
+    BusLogReader reader(file.get(), 2048);
+    ASSERT_TRUE(reader.readingAhead());
+    StoredWord w;
+    ASSERT_TRUE(reader.readWord(w));
+    std::this_thread::sleep_for(pause);
+    for (std::int64_t block = 1; block < 40; ++block) {
+      reader.skipWords(2047);
+      ASSERT_TRUE(reader.readWord(w));
+      EXPECT_EQ(w.b1, block);
+    }
+    reader.skipWords(2047);
+    EXPECT_FALSE(reader.readWord(w));
   }
 }
 
