@@ -22,7 +22,7 @@ void formatInteger(char* out, int width, int minDigits, std::int64_t value);
 // formatFixedExact for the few values it cannot decide.
 void formatFixed(char* out, int width, int decimals, double value);
 
-// `Fw.d` for every field and value that formatFixed's register route (FixedFieldFast.h) leaves:
+// `Fw.d` for every field and value that formatFixed's table route (FixedFieldPlan.h) leaves:
 // the same rules in integer arithmetic up to 15 decimals and 10^15, the reference route beyond.
 void formatFixedWide(char* out, int width, int decimals, double value);
 
