@@ -300,7 +300,8 @@ template <bool Portable = false>
         _mm_xor_si128(_mm_or_si128(placed, load16(plan.text)), load16(kBlankPatterns[pattern]));
     if (plan.width >= 8) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out), text);
-      _mm_storeh_pd(reinterpret_cast<double*>(out + plan.width - 8), _mm_castsi128_pd(text));
+      // The high half by movhps, which takes any alignment.
+      _mm_storeh_pi(reinterpret_cast<__m64*>(out + plan.width - 8), _mm_castsi128_ps(text));
     } else {
       const __m128i tailPiece = _mm_srli_si128(text, 8);
       const int first = _mm_cvtsi128_si32(
