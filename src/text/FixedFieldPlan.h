@@ -92,7 +92,6 @@ struct alignas(64) FieldPlan {
   std::uint64_t headAlign;   // 10^(16 - w): q / 10^7 times this has its digits first of 8
   std::uint64_t shortShift;  // fewer than 8 columns: 8 * (8 - w), the bits before column 0
   std::uint8_t width;
-  std::uint8_t decimals;
   // Indexed by sign * 17 + the number of digits of q: the blank pattern, or kNoPattern.
   std::uint8_t pattern[2 * 17];
 };
@@ -117,7 +116,6 @@ inline constexpr FieldPlan makePlan(int width, int decimals) {
   plan.headAlign = width >= 8 ? headAlign : 0;
   plan.shortShift = width >= 8 ? 0 : static_cast<std::uint64_t>(8 * (8 - width));
   plan.width = static_cast<std::uint8_t>(width);
-  plan.decimals = static_cast<std::uint8_t>(decimals);
 
   for (int i = 0; i < 8; ++i) {  // the head: digits only
     setByte(plan.placedDigits, i, 0xFF);
@@ -271,25 +269,13 @@ template <bool Portable = false>
   if (pattern == kNoPattern) return false;  // no column left for the "-"
 
   // The head's value is q / 10^7, moved to the front of 8 digits; the tail's q mod 10^7. Below
-  // 10^7 (usual in the fields of up to 5 decimals) the head is 0 and nothing is divided. With 7
-  // decimals q / 10^7 is the integer part of the magnitude or one more (q is the magnitude times
-  // 10^7 rounded: at least that integer part times 10^7, at most the next one), and that
-  // conversion runs beside the rounding instead of a division after it.
+  // 10^7 (usual in the fields of up to 5 decimals) the head is 0 and nothing is divided.
   std::uint64_t head = 0;
   std::uint64_t tail = q;
   if (q >= 10000000) {
-    std::uint64_t upper;
-    if (plan.decimals == 7) {
-      upper = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fabs(value)));  // < 10^8 here
-      tail = q - upper * 10000000;
-      const bool carry = tail >= 10000000;
-      upper += carry ? 1 : 0;
-      tail -= carry ? 10000000 : 0;
-    } else {
-      upper = q / 10000000;  // q < 10^15: at most 8 digits
-      tail = q - upper * 10000000;
-    }
+    const std::uint64_t upper = q / 10000000;  // q < 10^15: at most 8 digits
     head = upper * plan.headAlign;
+    tail = q - upper * 10000000;
   }
 #if defined(__SSE2__)
   if constexpr (!Portable) {
