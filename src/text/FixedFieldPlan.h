@@ -150,8 +150,8 @@ inline constexpr auto kFieldPlans = [] {
   return plans;
 }();
 
-// The number of decimal digits of q (0 for 0) from its highest set bit: each bit position has
-// one or two digit counts, told apart by one comparison.
+// Decimal digit counts by the highest set bit of q: each bit position has one or two, told
+// apart by one comparison.
 struct DigitsAtBit {
   std::uint64_t threshold;  // q at or above it has one digit more
   std::uint64_t digits;     // of the least q with this highest bit
