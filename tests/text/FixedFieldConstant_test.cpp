@@ -158,6 +158,12 @@ std::vector<double> valuesFor(int width, int decimals, std::mt19937_64& rng) {
   return values;
 }
 
+// The route with the composition in the integer registers, which targets without SSE2 take.
+void formatPortably(char* out, int width, int decimals, double value) {
+  if (!fixedfield::tryFormatPlannedField<true>(out, fixedfield::makePlan(width, decimals), value))
+    formatFixedWide(out, width, decimals, value);
+}
+
 template <typename Field>
 void expectSameAsReference(std::mt19937_64& rng, int& failures) {
   constexpr int w = Field::kWidth;
@@ -171,10 +177,7 @@ void expectSameAsReference(std::mt19937_64& rng, int& failures) {
                                              v))
         formatFixedWide(out, w, d, v);
     });
-    const std::string portable = guarded(w, [v](char* out) {
-      if (!fixedfield::tryFormatPlannedField<true>(out, fixedfield::makePlan(w, d), v))
-        formatFixedWide(out, w, d, v);
-    });
+    const std::string portable = guarded(w, [v](char* out) { formatPortably(out, w, d, v); });
     if ((compiled != exact || runTime != exact || lookedUp != exact || portable != exact) &&
         ++failures <= 20) {
       char text[64];
