@@ -19,7 +19,7 @@
 #include "output/SampleLineLayouts.h"
 #include "text/CompiledLayout.h"
 #include "text/FieldFormat.h"
-#include "text/FixedFieldFast.h"
+#include "text/FixedFieldPlan.h"
 #include "text/LineLayout.h"
 #include "text/TextSink.h"
 

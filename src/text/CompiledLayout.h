@@ -21,7 +21,7 @@
 #include "text/NotationScan.h"
 
 #include "text/FieldFormat.h"
-#include "text/FixedFieldFast.h"
+#include "text/FixedFieldPlan.h"
 #include "text/LineLayout.h"
 #include "text/TextSink.h"
 

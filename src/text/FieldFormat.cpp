@@ -1,6 +1,6 @@
 #include "text/FieldFormat.h"
 
-#include "text/FixedFieldFast.h"
+#include "text/FixedFieldPlan.h"
 
 #include <array>
 #include <bit>
@@ -297,12 +297,14 @@ void formatFixedExact(char* out, int width, int decimals, double value) {
 }
 
 void formatFixed(char* out, int width, int decimals, double value) {
-  // The fields of the system's layouts get the register route compiled for their width and
-  // decimals (shifts and masks as constants); any other field the same route with run-time ones.
-  if (decimals >= 0 && decimals < 16) {
-    switch (width * 16 + decimals) {
+  // The fields of the system's layouts get the route compiled with their plan as constants; any
+  // other field of its range the same route with its plan looked up.
+  if (static_cast<unsigned>(width) < fixedfield::kPlanWidths &&
+      static_cast<unsigned>(decimals) < fixedfield::kPlanDecimals) {
+    const auto field = static_cast<std::size_t>(width * fixedfield::kPlanDecimals + decimals);
+    switch (field) {
 #define VANTRIX_FIXED_FIELD(w, d) \
-  case (w)*16 + (d): return formatFixedField<w, d>(out, value);
+  case (w)*fixedfield::kPlanDecimals + (d): return formatFixedField<w, d>(out, value);
       VANTRIX_FIXED_FIELD(5, 1)
       VANTRIX_FIXED_FIELD(5, 2)
       VANTRIX_FIXED_FIELD(6, 1)
@@ -327,8 +329,8 @@ void formatFixed(char* out, int width, int decimals, double value) {
 #undef VANTRIX_FIXED_FIELD
       default: break;
     }
+    if (fixedfield::tryFormatPlannedField(out, fixedfield::kFieldPlans[field], value)) return;
   }
-  if (fixedfield::tryFormatFixed(out, width, decimals, value)) return;
   formatFixedWide(out, width, decimals, value);
 }
 

@@ -18,11 +18,11 @@ inline constexpr int kMaxFieldWidth = 255;
 // result is longer than the field.
 void formatInteger(char* out, int width, int minDigits, std::int64_t value);
 
-// `Fw.d`, the fast route: exact integer arithmetic on the double's significand, falling back to
-// formatFixedExact for the few values it cannot decide.
+// `Fw.d`, the fast route: the table route of FixedFieldPlan.h for fields of up to 16 columns with
+// 1 to 7 decimals, formatFixedWide for every other field and for the values it leaves.
 void formatFixed(char* out, int width, int decimals, double value);
 
-// `Fw.d` for every field and value that formatFixed's register route (FixedFieldFast.h) leaves:
+// `Fw.d` for every field and value that formatFixed's table route (FixedFieldPlan.h) leaves:
 // the same rules in integer arithmetic up to 15 decimals and 10^15, the reference route beyond.
 void formatFixedWide(char* out, int width, int decimals, double value);
 

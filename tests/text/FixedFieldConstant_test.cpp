@@ -1,10 +1,12 @@
-// The route of fixed-point fields known at compile time (formatFixedField<W, D> for 8 to 15 columns,
-// 2 to 7 of them before the point): its 16-digit conversion, and every field of the system's
-// layouts plus the corners of the route's range against the reference route, on the values where
-// it decides something itself: halfway points and their neighbours, the columns where the text
-// grows, the largest q it takes, zero of both signs, negative values that round to zero.
+// The table route of fixed-point fields (FixedFieldPlan.h): its digit conversions, and every field
+// of the system's layouts plus the corners of the route's range (1 and 8 columns before the point,
+// 1 and 7 decimals, 4 and 16 columns), through formatFixedField<W, D> (plan as constants),
+// formatFixed (the same, or the plan looked up) and the portable composition, against the
+// reference route, on the values where the route decides something itself: halfway points and
+// their neighbours, the columns where the text grows, the largest q it takes, zero of both signs,
+// negative values that round to zero.
 #include "text/FieldFormat.h"
-#include "text/FixedFieldFast.h"
+#include "text/FixedFieldPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ std::string eightDigits(std::uint64_t v) {
   return buffer;
 }
 
-TEST(SixteenDigitBytes, BothHalvesAtTheirEdgesAndAtRandom) {
+TEST(EightDigitConversions, BothLanesAtTheirEdgesAndAtRandom) {
   std::vector<std::uint64_t> values = {0,    1,    9,     10,    99,     100,      999,
                                        1000, 9999, 10000, 99999, 100000, 12345678, 87654321};
   for (std::uint64_t p = 1; p < 100000000; p *= 10) {
@@ -45,28 +47,49 @@ TEST(SixteenDigitBytes, BothHalvesAtTheirEdgesAndAtRandom) {
   std::mt19937_64 rng(0x5EED0003);
   for (int i = 0; i < 20000; ++i) values.push_back(rng() % 100000000);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::uint64_t high = values[i];
-    const std::uint64_t low = values[values.size() - 1 - i];
-    const fixedfield::SixteenDigits digits = fixedfield::sixteenDigitBytes(high, low);
-    ASSERT_EQ(digitText(digits.first) + digitText(digits.last), eightDigits(high) + eightDigits(low))
-        << high << " " << low;
+    const std::uint64_t first = values[i];
+    const std::uint64_t second = values[values.size() - 1 - i];
+    ASSERT_EQ(digitText(fixedfield::eightDigitsInOrder(first)), eightDigits(first)) << first;
+#if defined(__SSE2__)
+    const __m128i lanes = fixedfield::eightDigitsPerLane(first, second);
+    std::uint64_t bytes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), lanes);
+    ASSERT_EQ(digitText(bytes[0]) + digitText(bytes[1]), eightDigits(first) + eightDigits(second))
+        << first << " " << second;
+#endif
   }
+}
+
+TEST(FieldPlans, DigitCountOfEveryPowerOfTenAndItsNeighbours) {
+  for (std::size_t k = 0; k + 1 < 16; ++k) {
+    const std::uint64_t p = fixedfield::kIntegerPowersOf10[k];
+    for (const std::uint64_t q : {p - 1, p, p + 1}) {
+      if (q == 0) continue;
+      const auto expected = static_cast<unsigned>(std::to_string(q).size());
+      EXPECT_EQ(fixedfield::decimalDigits(q, static_cast<double>(q)), expected) << q;
+    }
+  }
+  EXPECT_EQ(fixedfield::decimalDigits(0, 0.0), 1u);  // 0 counts as one digit: the "0" before the point
 }
 
 template <int Width, int Decimals>
 struct ConstantField {
   static constexpr int kWidth = Width;
   static constexpr int kDecimals = Decimals;
-  static_assert(fixedfield::kConstantFieldRoute<Width, Decimals>);
+  static_assert(fixedfield::makePlan(Width, Decimals).limit > 0);  // the table route takes it
 };
 
-// The system's fields that take the route, and the corners of its range (2 and 7 columns before
-// the point, 1 and 7 decimals, 15 columns).
-using Fields = std::tuple<ConstantField<8, 1>, ConstantField<8, 2>, ConstantField<8, 3>, ConstantField<9, 1>,
-                          ConstantField<9, 3>, ConstantField<9, 4>, ConstantField<9, 5>, ConstantField<9, 6>,
-                          ConstantField<10, 5>, ConstantField<10, 7>, ConstantField<11, 5>,
-                          ConstantField<12, 7>, ConstantField<13, 5>, ConstantField<13, 7>,
-                          ConstantField<8, 5>, ConstantField<15, 7>, ConstantField<14, 6>>;
+// Every field of the system's layouts, and the corners of the route's range: 1 and 8 columns
+// before the point, 1 and 7 decimals, 4 and 16 columns in all.
+using Fields =
+    std::tuple<ConstantField<5, 1>, ConstantField<5, 2>, ConstantField<6, 1>, ConstantField<7, 1>,
+               ConstantField<7, 2>, ConstantField<7, 3>, ConstantField<8, 1>, ConstantField<8, 2>,
+               ConstantField<8, 3>, ConstantField<9, 1>, ConstantField<9, 3>, ConstantField<9, 4>,
+               ConstantField<9, 5>, ConstantField<9, 6>, ConstantField<10, 5>, ConstantField<10, 7>,
+               ConstantField<11, 2>, ConstantField<11, 5>, ConstantField<12, 7>, ConstantField<13, 5>,
+               ConstantField<13, 7>, ConstantField<8, 5>, ConstantField<15, 7>, ConstantField<14, 6>,
+               ConstantField<4, 1>, ConstantField<4, 2>, ConstantField<9, 7>, ConstantField<16, 7>,
+               ConstantField<10, 1>, ConstantField<12, 3>, ConstantField<6, 4>>;
 
 template <typename Write>
 std::string guarded(int width, Write write) {
@@ -98,6 +121,15 @@ std::vector<double> valuesFor(int width, int decimals, std::mt19937_64& rng) {
   centres.push_back((pow10(columns + decimals) - 1) / unit);
   centres.push_back(pow10(columns + decimals) / unit);
   centres.push_back(0x1p52 / unit);
+  // Where q reaches 8 digits (the head gets digits of its own), and decimals that round up into
+  // the next integer (with 7 decimals the integer part then takes one more).
+  centres.push_back((1e7 - 0.5) / unit);
+  centres.push_back(1e7 / unit);
+  for (int i = 0; i < 40; ++i) {
+    const auto k = static_cast<double>(rng() % static_cast<std::uint64_t>(pow10(columns)));
+    centres.push_back(k + 1 - 0.5 / unit);
+    centres.push_back(k + 1 - 0.25 / unit);
+  }
   // Halfway points with every count of digits, and values exactly halfway in binary.
   for (int digits = 1; digits <= columns + decimals; ++digits)
     for (int i = 0; i < 40; ++i) {
@@ -126,6 +158,12 @@ std::vector<double> valuesFor(int width, int decimals, std::mt19937_64& rng) {
   return values;
 }
 
+// The route with the composition in the integer registers, which targets without SSE2 take.
+void formatPortably(char* out, int width, int decimals, double value) {
+  if (!fixedfield::tryFormatPlannedField<true>(out, fixedfield::makePlan(width, decimals), value))
+    formatFixedWide(out, width, decimals, value);
+}
+
 template <typename Field>
 void expectSameAsReference(std::mt19937_64& rng, int& failures) {
   constexpr int w = Field::kWidth;
@@ -134,11 +172,19 @@ void expectSameAsReference(std::mt19937_64& rng, int& failures) {
     const std::string compiled = guarded(w, [v](char* out) { formatFixedField<w, d>(out, v); });
     const std::string exact = guarded(w, [v](char* out) { formatFixedExact(out, w, d, v); });
     const std::string runTime = guarded(w, [v](char* out) { formatFixed(out, w, d, v); });
-    if ((compiled != exact || runTime != exact) && ++failures <= 20) {
+    const std::string lookedUp = guarded(w, [v](char* out) {
+      if (!fixedfield::tryFormatPlannedField(out, fixedfield::kFieldPlans[w * fixedfield::kPlanDecimals + d],
+                                             v))
+        formatFixedWide(out, w, d, v);
+    });
+    const std::string portable = guarded(w, [v](char* out) { formatPortably(out, w, d, v); });
+    if ((compiled != exact || runTime != exact || lookedUp != exact || portable != exact) &&
+        ++failures <= 20) {
       char text[64];
       std::snprintf(text, sizeof text, "%.17g (%a)", v, v);
       ADD_FAILURE() << "F" << w << "." << d << " of " << text << ": compiled \"" << compiled
-                    << "\", formatFixed \"" << runTime << "\", reference \"" << exact << "\"";
+                    << "\", formatFixed \"" << runTime << "\", plan looked up \"" << lookedUp
+                    << "\", portable \"" << portable << "\", reference \"" << exact << "\"";
     }
   }
 }
