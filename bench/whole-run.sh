@@ -107,8 +107,8 @@ tail -c 1048576 "$scratch/r1g.bus" >>"$scratch/hole.bus"
   --midnight-at 15000 --start-date 2024-05-31 --truncate-last --odd-length \
   -o "$scratch/faults.bus" 2>/dev/null
 "$synth" --duration 240 --seed 1 -o "$scratch/flight.bus" >/dev/null 2>&1  # the example flight (examples/)
-# The inputs were just written: wait until they are on disk, so that no write-back of them runs
-# beside the timed runs (on this machine it made a pass-through run up to a third slower).
+# The inputs were just written: wait until they are on disk, so that no write-back of several
+# gigabytes runs beside the timed runs.
 sync
 for f in "$scratch"/*.bus; do note "$(basename "$f"): $(stat -c %s "$f") bytes"; cat "$f" >/dev/null; done
 
