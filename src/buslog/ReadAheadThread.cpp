@@ -44,7 +44,6 @@ ReadAheadThread::~ReadAheadThread() {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  stopShown_.store(true, std::memory_order_relaxed);
   spaceFreed_.notify_one();
   thread_.join();
 }
@@ -60,8 +59,8 @@ void ReadAheadThread::readBlocks() {
       if (index - taken_ >= kBuffers) {
         lock.unlock();
         watchFor([&] {
-          return index - takenShown_.load(std::memory_order_relaxed) < kBuffers ||
-                 stopShown_.load(std::memory_order_relaxed);
+          return index - taken_.load(std::memory_order_relaxed) < kBuffers ||
+                 stop_.load(std::memory_order_relaxed);
         });
         lock.lock();
       }
@@ -79,7 +78,6 @@ void ReadAheadThread::readBlocks() {
       std::lock_guard lock(mutex_);
       fills_[slot(index)] = fill;
       read_ = index + 1;
-      readShown_.store(read_, std::memory_order_relaxed);
       wake = mainWaiting_;
     }
     if (wake) blockRead_.notify_one();
@@ -89,7 +87,6 @@ void ReadAheadThread::readBlocks() {
 
 void ReadAheadThread::handBack() {
   ++taken_;
-  takenShown_.store(taken_, std::memory_order_relaxed);
   if (helperWaiting_ && read_ - taken_ <= kBuffers / 2) spaceFreed_.notify_one();
 }
 
@@ -104,7 +101,8 @@ RecordingBlock ReadAheadThread::take(std::int64_t index) {
   for (;;) {
     if (read_ <= taken_) {
       lock.unlock();
-      watchFor([&] { return readShown_.load(std::memory_order_relaxed) > taken_; });
+      watchFor(
+          [&] { return read_.load(std::memory_order_relaxed) > taken_.load(std::memory_order_relaxed); });
       lock.lock();
     }
     while (read_ <= taken_) {

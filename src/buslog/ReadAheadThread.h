@@ -26,7 +26,10 @@ class ReadAheadThread {
   ReadAheadThread& operator=(const ReadAheadThread&) = delete;
 
   // The first block a call of take can still hand out: those before it were handed out or dropped.
-  std::int64_t nextIndex() const { return holding_ ? taken_ + 1 : taken_; }
+  std::int64_t nextIndex() const {
+    const std::int64_t taken = taken_.load(std::memory_order_relaxed);  // changed on this thread only
+    return holding_ ? taken + 1 : taken;
+  }
 
   // Block `index` (not below nextIndex()), or the block that ends the recording or failed when it
   // comes before that one; blocks before it are dropped. Waits until the block is read. The data
@@ -48,24 +51,21 @@ class ReadAheadThread {
   unsigned char* buffer(std::int64_t block) const { return ring_.data() + slot(block) * blockBytes_; }
   std::array<BlockFill, kBuffers> fills_;
 
-  // Before sleeping, each side first watches the other's count for a while: a sleeping thread
-  // wakes only after the system schedules it again, which on a busy or virtual machine can take
-  // longer than reading or walking a block, and then the two threads take turns instead of
-  // running side by side. The counts are copies of read_ and taken_, stored after them.
-  std::atomic<std::int64_t> readShown_{0};
-  std::atomic<std::int64_t> takenShown_{0};
-  std::atomic<bool> stopShown_{false};
-
   std::mutex mutex_;
   std::condition_variable blockRead_;   // the main thread waits on it for a block
   std::condition_variable spaceFreed_;  // the helper thread waits on it for free buffers
+  // Changed under mutex_. Atomic so that, before sleeping, each side can watch the other's count
+  // for a while without the mutex: a sleeping thread wakes only after the system schedules it
+  // again, which on a busy or virtual machine can take longer than reading or walking a block,
+  // and then the two threads take turns instead of running side by side.
+  std::atomic<std::int64_t> read_{0};  // blocks read so far
+  // Blocks handed back or dropped; the one handed out is block taken_.
+  std::atomic<std::int64_t> taken_{0};
+  std::atomic<bool> stop_{false};
   // Guarded by mutex_:
-  std::int64_t read_ = 0;   // blocks read so far
-  std::int64_t taken_ = 0;  // blocks handed back or dropped; the one handed out is block taken_
-  bool holding_ = false;    // the main thread holds block taken_
+  bool holding_ = false;  // the main thread holds block taken_
   bool mainWaiting_ = false;
   bool helperWaiting_ = false;
-  bool stop_ = false;
 
   std::thread thread_;  // last: it starts once everything above exists
 };
