@@ -92,6 +92,7 @@ struct alignas(64) FieldPlan {
   std::uint64_t headAlign;   // 10^(16 - w): q / 10^7 times this has its digits first of 8
   std::uint64_t shortShift;  // fewer than 8 columns: 8 * (8 - w), the bits before column 0
   std::uint8_t width;
+  bool sevenDecimals;  // q / 10^7 is the integer part of the magnitude, with at most a carry
   // Indexed by sign * 17 + the number of digits of q: the blank pattern, or kNoPattern.
   std::uint8_t pattern[2 * 17];
 };
@@ -116,6 +117,7 @@ inline constexpr FieldPlan makePlan(int width, int decimals) {
   plan.headAlign = width >= 8 ? headAlign : 0;
   plan.shortShift = width >= 8 ? 0 : static_cast<std::uint64_t>(8 * (8 - width));
   plan.width = static_cast<std::uint8_t>(width);
+  plan.sevenDecimals = decimals == 7;
 
   for (int i = 0; i < 8; ++i) {  // the head: digits only
     setByte(plan.placedDigits, i, 0xFF);
@@ -268,11 +270,22 @@ template <bool Portable = false>
   const unsigned pattern = plan.pattern[(signedScaled < -0.5 ? 17u : 0u) + decimalDigits(q, rounded)];
   if (pattern == kNoPattern) return false;  // no column left for the "-"
 
-  // The head's value is q / 10^7, moved to the front of 8 digits; the tail's q mod 10^7. Below
-  // 10^7 (usual in the fields of up to 5 decimals) the head is 0 and nothing is divided.
+  // The head's value is q / 10^7, moved to the front of 8 digits; the tail's q mod 10^7.
   std::uint64_t head = 0;
   std::uint64_t tail = q;
-  if (q >= 10000000) {
+  if (plan.sevenDecimals) {
+    // With 7 decimals q / 10^7 is the integer part k of the magnitude, taken from the value
+    // beside the product instead of divided out of q after it. k * 10^7 is a double, so the
+    // rounded product lies between k * 10^7 and (k + 1) * 10^7: only a carry to k + 1 is left.
+    auto upper = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fabs(value)));  // < 10^8
+    tail = q - upper * 10000000;
+    if (tail >= 10000000) {
+      ++upper;
+      tail -= 10000000;
+    }
+    head = upper * plan.headAlign;
+  } else if (q >= 10000000) {
+    // Below 10^7 (usual in the fields of up to 5 decimals) the head is 0 and nothing is divided.
     const std::uint64_t upper = q / 10000000;  // q < 10^15: at most 8 digits
     head = upper * plan.headAlign;
     tail = q - upper * 10000000;
