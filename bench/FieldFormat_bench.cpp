@@ -1,6 +1,7 @@
 // Fixed-point fields as the output files write them, three ways: formatFixed, std::to_chars
-// (fixed, same decimals) right-aligned into the field, and snprintf("%*.*f"); and formatFixedField
-// with the field fixed at compile time, the program's own route. Then the whole
+// (fixed, same decimals) right-aligned into the field, and snprintf("%*.*f"); formatFixed and
+// std::to_chars once more in alternating slices, for their ratio at the same moments; and
+// formatFixedField with the field fixed at compile time, the program's own route. Then the whole
 // coordinates line into a sink, through writeLayout and through writeCompiledLayout (as the
 // program writes it).
 //
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -106,6 +108,35 @@ void fixedField(benchmark::State& state, Field field) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+// formatFixed and std::to_chars on the same field in alternating slices of a few hundred calls,
+// so that both see the same moments of a shared processor (whose speed can change by half within
+// a second); the counters give each one's time per field and their ratio.
+void formatFixedAgainstToChars(benchmark::State& state, Field field) {
+  const std::vector<double> values = sampleValues(field.quantity, 42);
+  constexpr int kSlice = 256;
+  char out[64];
+  std::size_t i = 0;
+  double oursNs = 0;
+  double toCharsNs = 0;
+  auto slice = [&](auto write) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kSlice; ++k) {
+      write(out, field.width, field.decimals, values[i++ & (kValues - 1)]);
+      benchmark::DoNotOptimize(out);
+      benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    oursNs += slice(OurFormatter::write);
+    toCharsNs += slice(ToCharsFormatter::write);
+  }
+  const double calls = static_cast<double>(state.iterations()) * kSlice;
+  state.counters["formatFixed_ns"] = oursNs / calls;
+  state.counters["to_chars_ns"] = toCharsNs / calls;
+  state.counters["ratio"] = toCharsNs / oursNs;
+}
+
 void formatFixedRoute(benchmark::State& state, Field f) { fixedField<OurFormatter>(state, f); }
 void toCharsRoute(benchmark::State& state, Field f) { fixedField<ToCharsFormatter>(state, f); }
 void snprintfRoute(benchmark::State& state, Field f) { fixedField<SnprintfFormatter>(state, f); }
@@ -114,6 +145,12 @@ void snprintfRoute(benchmark::State& state, Field f) { fixedField<SnprintfFormat
   BENCHMARK_CAPTURE(formatFixedRoute, name, field); \
   BENCHMARK_CAPTURE(toCharsRoute, name, field);     \
   BENCHMARK_CAPTURE(snprintfRoute, name, field)
+
+BENCHMARK_CAPTURE(formatFixedAgainstToChars, F13_7_longitude, kF13_7);
+BENCHMARK_CAPTURE(formatFixedAgainstToChars, F10_7_time, kF10_7);
+BENCHMARK_CAPTURE(formatFixedAgainstToChars, F9_4_velocity, kF9_4);
+BENCHMARK_CAPTURE(formatFixedAgainstToChars, F11_2_height, kF11_2);
+BENCHMARK_CAPTURE(formatFixedAgainstToChars, F12_7_latitude, kF12_7);
 
 VANTRIX_FIELD_BENCHMARKS(F13_7_longitude, kF13_7);
 VANTRIX_FIELD_BENCHMARKS(F10_7_time, kF10_7);
