@@ -108,12 +108,14 @@ void fixedField(benchmark::State& state, Field field) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-// formatFixed and std::to_chars on the same field in alternating slices of a few hundred calls,
-// so that both see the same moments of a shared processor (whose speed can change by half within
-// a second); the counters give each one's time per field and their ratio.
+// formatFixed and std::to_chars on the same field in alternating slices of 4096 calls (some 25 us
+// of formatFixed), so that both see the same moments of a shared processor, whose speed can change
+// by half within a second. Much shorter slices cost formatFixed a little of its speed: the other
+// route's code and branches evict its own. The counters give each one's time per field and their
+// ratio.
 void formatFixedAgainstToChars(benchmark::State& state, Field field) {
   const std::vector<double> values = sampleValues(field.quantity, 42);
-  constexpr int kSlice = 256;
+  constexpr int kSlice = 4096;
   char out[64];
   std::size_t i = 0;
   double oursNs = 0;

@@ -57,7 +57,7 @@ plain=$root/build/bench-plain
 say "== building (optimised: $release, plain -O0: $plain)"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRIX_TESTS=OFF \
   -DVANTRIX_BENCH=ON >/dev/null
-cmake --build "$release" --target vantrix vantrix-synth snprintf_baseline read_floor >/dev/null
+cmake --build "$release" --target vantrix vantrix-synth snprintf_baseline read_floor format_bench >/dev/null
 cmake -S "$root" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
   -DVANTRIX_TESTS=OFF -DVANTRIX_BENCH=OFF >/dev/null
 cmake --build "$plain" --target vantrix >/dev/null
@@ -66,6 +66,7 @@ plainVantrix=$plain/src/vantrix
 synth=$release/tools/vantrix-synth
 baseline=$release/bench/snprintf_baseline
 readFloor=$release/bench/read_floor
+formatBench=$release/bench/format_bench
 
 timeTool=/usr/bin/time
 if ! "$timeTool" -f %M true >/dev/null 2>&1; then
@@ -147,6 +148,17 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f\n", a / b }'; }
 
 # "Total records read:" of the run's summary: the number of messages.
 messagesOf() { awk '/Total records read:/ { s = $0; sub(/^ *Total records read: */, "", s); print s + 0 }' "$work/stdout.$1"; }
+
+# On a shared machine the host's other work can halve the speed of the same code for seconds at a
+# time, and compute-bound work slows more than a copy. A short formatter run before the timed
+# runs and after them shows whether the processors were busy: compare its figures with the same
+# check on a quiet machine.
+processorCheck() {
+  "$formatBench" --benchmark_filter='formatFixedAgainstToChars/F13_7' --benchmark_min_time=0.2 \
+    --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 ~ /AgainstToChars/ { printf "processor check (%s): formatFixed %.1f ns, std::to_chars %.1f ns a field\n", "'"$1"'", $11, $13 }'
+}
+note "$(processorCheck before)"
 
 # ---- figure 1 ----------------------------------------------------------------------------------------
 say "== figure 1: pass-through, 1 GiB, interval 1 s, velocities on (target: vantrix/cat <= 1.5)"
@@ -265,6 +277,8 @@ reportPairs "figure 6 (speed)" "pass-through" "zeros" "$speeds" b/a MiB/s
 note "rejection lines in the zeros run: $(grep -c 'rechdr not ok' "$work/stdout.hole")"
 catHole=$(for ((i = 1; i <= rounds; i++)); do seconds runCat "$scratch/hole.bus"; done | stats | cut -d' ' -f1)
 note "cat of the zeros recording: median $catHole s"
+
+note "$(processorCheck after)"
 
 # ---- same bytes ----------------------------------------------------------------------------------------
 say "== same bytes: optimised build against the plain -O0 build${reference:+ and the reference}"
