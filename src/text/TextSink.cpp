@@ -38,24 +38,24 @@ TextSink& TextSink::operator=(TextSink&&) noexcept = default;
 TextSink::~TextSink() = default;
 
 void TextSink::makeRoom(std::size_t needed) {
-  flush();
-  if (buffer_.size() < needed) buffer_.resize(needed);
+  flush();  // empties the buffer, so a bigger one need not keep its contents
+  if (buffer_.size < needed) buffer_ = Buffer(needed);
 }
 
 void TextSink::flush() {
   if (used_ == 0) return;
   if (inMemory_) {
-    memoryText_.append(buffer_.data(), used_);
+    memoryText_.append(buffer_.data.get(), used_);
   } else {
     if (beforeWrite_) beforeWrite_();
     errno = 0;
-    const std::size_t written = std::fwrite(buffer_.data(), 1, used_, file_);
+    const std::size_t written = std::fwrite(buffer_.data.get(), 1, used_, file_);
     if (written != used_ || std::fflush(file_) != 0) {
       const int error = errno;
       // A file is cut after the last whole line that reached it, never inside a line.
-      const void* lastLineEnd = written > 0 ? memrchr(buffer_.data(), '\n', written) : nullptr;
+      const void* lastLineEnd = written > 0 ? memrchr(buffer_.data.get(), '\n', written) : nullptr;
       if (lastLineEnd != nullptr)
-        flushed_ += static_cast<std::size_t>(static_cast<const char*>(lastLineEnd) - buffer_.data()) + 1;
+        flushed_ += static_cast<std::size_t>(static_cast<const char*>(lastLineEnd) - buffer_.data.get()) + 1;
       used_ = 0;
       throw OutputFailure(name_, error != 0 ? std::strerror(error) : "write failed");
     }
@@ -66,7 +66,7 @@ void TextSink::flush() {
 
 std::string TextSink::text() const {
   std::string all = memoryText_;
-  all.append(buffer_.data(), used_);
+  all.append(buffer_.data.get(), used_);
   return all;
 }
 

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "text/OutputFailure.h"
 
@@ -38,14 +39,14 @@ class TextSink {
   // Room for a line of up to `maxLength` characters; the caller composes it there and hands it
   // over with finishLine. The pointer stays valid until the next call on this sink.
   char* beginLine(std::size_t maxLength) {
-    if (buffer_.size() - used_ < maxLength + kLongestLineEnd) makeRoom(maxLength + kLongestLineEnd);
-    return buffer_.data() + used_;
+    if (buffer_.size - used_ < maxLength + kLongestLineEnd) makeRoom(maxLength + kLongestLineEnd);
+    return buffer_.data.get() + used_;
   }
   void finishLine(std::size_t length) {
-    char* p = buffer_.data() + used_ + length;
+    char* p = buffer_.data.get() + used_ + length;
     if (lineEnd_ == LineEnd::CrLf) *p++ = '\r';
     *p++ = '\n';
-    used_ = static_cast<std::size_t>(p - buffer_.data());
+    used_ = static_cast<std::size_t>(p - buffer_.data.get());
     ++lines_;
     if (flushEachLine_) flush();
   }
@@ -77,7 +78,22 @@ class TextSink {
   bool inMemory_ = false;
   bool flushEachLine_ = false;
   std::function<void()> beforeWrite_;
-  std::vector<char> buffer_;
+  // Left uninitialised, so that a run which writes little touches only the pages it writes. A
+  // moved-from buffer is empty, as a moved-from vector would be.
+  struct Buffer {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+
+    Buffer() = default;
+    explicit Buffer(std::size_t n) : data(std::make_unique_for_overwrite<char[]>(n)), size(n) {}
+    Buffer(Buffer&& other) noexcept : data(std::move(other.data)), size(std::exchange(other.size, 0)) {}
+    Buffer& operator=(Buffer&& other) noexcept {
+      data = std::move(other.data);
+      size = std::exchange(other.size, 0);
+      return *this;
+    }
+  };
+  Buffer buffer_;
   std::size_t used_ = 0;
   std::uint64_t flushed_ = 0;
   std::uint64_t lines_ = 0;
