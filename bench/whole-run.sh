@@ -156,7 +156,7 @@ messagesOf() { awk '/Total records read:/ { s = $0; sub(/^ *Total records read: 
 processorCheck() {
   "$formatBench" --benchmark_filter='formatFixedAgainstToChars/F13_7' --benchmark_min_time=0.2 \
     --benchmark_format=csv 2>/dev/null |
-    awk -F, '$1 ~ /AgainstToChars/ { printf "processor check (%s): formatFixed %.1f ns, std::to_chars %.1f ns a field\n", "'"$1"'", $11, $13 }'
+    awk -F, -v when="$1" '$1 ~ /AgainstToChars/ { printf "processor check (%s): formatFixed %.1f ns, std::to_chars %.1f ns a field\n", when, $11, $13 }'
 }
 note "$(processorCheck before)"
 
