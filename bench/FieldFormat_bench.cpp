@@ -95,16 +95,20 @@ struct SnprintfFormatter {
   }
 };
 
+// One timed call: every benchmark below times the same body around its formatter.
+template <typename Formatter>
+[[gnu::always_inline]] inline void writeField(char* out, const Field& field, double value) {
+  Formatter::write(out, field.width, field.decimals, value);
+  benchmark::DoNotOptimize(out);
+  benchmark::ClobberMemory();
+}
+
 template <typename Formatter>
 void fixedField(benchmark::State& state, Field field) {
   const std::vector<double> values = sampleValues(field.quantity, 42);
   char out[64];
   std::size_t i = 0;
-  for (auto _ : state) {
-    Formatter::write(out, field.width, field.decimals, values[i++ & (kValues - 1)]);
-    benchmark::DoNotOptimize(out);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) writeField<Formatter>(out, field, values[i++ & (kValues - 1)]);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
@@ -120,18 +124,14 @@ void formatFixedAgainstToChars(benchmark::State& state, Field field) {
   std::size_t i = 0;
   double oursNs = 0;
   double toCharsNs = 0;
-  auto slice = [&](auto write) {
+  auto slice = [&]<typename Formatter>() {
     const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < kSlice; ++k) {
-      write(out, field.width, field.decimals, values[i++ & (kValues - 1)]);
-      benchmark::DoNotOptimize(out);
-      benchmark::ClobberMemory();
-    }
+    for (int k = 0; k < kSlice; ++k) writeField<Formatter>(out, field, values[i++ & (kValues - 1)]);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   };
   for (auto _ : state) {
-    oursNs += slice(OurFormatter::write);
-    toCharsNs += slice(ToCharsFormatter::write);
+    oursNs += slice.template operator()<OurFormatter>();
+    toCharsNs += slice.template operator()<ToCharsFormatter>();
   }
   const double calls = static_cast<double>(state.iterations()) * kSlice;
   state.counters["formatFixed_ns"] = oursNs / calls;
@@ -143,16 +143,11 @@ void formatFixedRoute(benchmark::State& state, Field f) { fixedField<OurFormatte
 void toCharsRoute(benchmark::State& state, Field f) { fixedField<ToCharsFormatter>(state, f); }
 void snprintfRoute(benchmark::State& state, Field f) { fixedField<SnprintfFormatter>(state, f); }
 
-#define VANTRIX_FIELD_BENCHMARKS(name, field)       \
-  BENCHMARK_CAPTURE(formatFixedRoute, name, field); \
-  BENCHMARK_CAPTURE(toCharsRoute, name, field);     \
+#define VANTRIX_FIELD_BENCHMARKS(name, field)                \
+  BENCHMARK_CAPTURE(formatFixedAgainstToChars, name, field); \
+  BENCHMARK_CAPTURE(formatFixedRoute, name, field);          \
+  BENCHMARK_CAPTURE(toCharsRoute, name, field);              \
   BENCHMARK_CAPTURE(snprintfRoute, name, field)
-
-BENCHMARK_CAPTURE(formatFixedAgainstToChars, F13_7_longitude, kF13_7);
-BENCHMARK_CAPTURE(formatFixedAgainstToChars, F10_7_time, kF10_7);
-BENCHMARK_CAPTURE(formatFixedAgainstToChars, F9_4_velocity, kF9_4);
-BENCHMARK_CAPTURE(formatFixedAgainstToChars, F11_2_height, kF11_2);
-BENCHMARK_CAPTURE(formatFixedAgainstToChars, F12_7_latitude, kF12_7);
 
 VANTRIX_FIELD_BENCHMARKS(F13_7_longitude, kF13_7);
 VANTRIX_FIELD_BENCHMARKS(F10_7_time, kF10_7);
