@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/MinMaxDecimator.h"
+#include "page/MinMaxDecimator.h"
 
 namespace vantrix::compare {
 
@@ -103,7 +103,7 @@ struct FileComparison {
 
   // Differences over time, one column per field: new minus old at each paired line that
   // differs (NaN where a field is equal or not a number), thinned for plotting.
-  report::DecimatedSeries series;
+  page::DecimatedSeries series;
 
   static constexpr std::size_t kMaxRanges = 200;
 };

@@ -9,7 +9,7 @@
 namespace vantrix::compare {
 namespace {
 
-using report::escapeHtml;
+using page::escapeHtml;
 
 std::string filesTable(const RunComparison& comparison) {
   std::string html =
@@ -32,9 +32,9 @@ std::string fileTag(const std::string& name) {
   return stem == "vantrix" ? ext : stem;
 }
 
-report::SeriesPanel differencePanel(const FileComparison& file, std::size_t column) {
+page::SeriesPanel differencePanel(const FileComparison& file, std::size_t column) {
   const ColumnDifferences& c = file.columns[column];
-  report::SeriesPanel panel;
+  page::SeriesPanel panel;
   panel.id = fileTag(file.name) + "-" + c.name;
   panel.title = file.name + ": " + c.label + (c.unit.empty() ? "" : " (" + c.unit + ")") + ", NEW minus OLD";
   // In steps of the field's last digit: the differences of printed values are whole steps, and
@@ -49,7 +49,7 @@ report::SeriesPanel differencePanel(const FileComparison& file, std::size_t colu
     note << ", " << c.notComparable << " with \"*\", NaN or Inf against a number (not drawn)";
   if (c.largest) note << "; largest difference " << formatDifference(*c.largest, c.decimals);
   panel.note = note.str();
-  report::PlotSeries series{c.label + " difference", "steps of " + step, {}, false};
+  page::PlotSeries series{c.label + " difference", "steps of " + step, {}, false};
   const std::vector<double>& values = file.series.columns[column];
   for (std::size_t i = 0; i < file.series.x.size(); ++i) {
     if (std::isnan(values[i])) continue;
@@ -62,7 +62,7 @@ report::SeriesPanel differencePanel(const FileComparison& file, std::size_t colu
 
 }  // namespace
 
-void addComparison(report::ReportPage& page, const RunComparison& comparison) {
+void addComparison(page::ReportPage& page, const RunComparison& comparison) {
   std::string html =
       "<h2>Comparison with " + escapeHtml(comparison.oldPath) + "</h2>\n" + filesTable(comparison);
   for (const FileComparison& file : comparison.files) {
@@ -82,7 +82,7 @@ void addComparison(report::ReportPage& page, const RunComparison& comparison) {
 }
 
 std::string comparisonPage(const RunComparison& comparison) {
-  report::ReportPage page(std::string("VANTRIX comparison: ") + verdictName(comparison.overall()));
+  page::ReportPage page(std::string("VANTRIX comparison: ") + verdictName(comparison.overall()));
   page.addFact("OLD: " + escapeHtml(comparison.oldPath));
   page.addFact("NEW: " + escapeHtml(comparison.newPath));
   page.addFact(std::string("Result: <b>") + verdictName(comparison.overall()) + "</b>");

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "compare/Comparison.h"
-#include "report/ReportPage.h"
+#include "page/ReportPage.h"
 
 namespace vantrix::compare {
 
 // Adds to `page` a section with the findings and one panel per column whose numbers differ
 // (panel ids "coo-lat_deg", "vel-vel1_m_s", ...).
-void addComparison(report::ReportPage& page, const RunComparison& comparison);
+void addComparison(page::ReportPage& page, const RunComparison& comparison);
 
 std::string comparisonPage(const RunComparison& comparison);
 

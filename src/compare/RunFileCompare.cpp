@@ -214,7 +214,7 @@ class RunFileComparer {
   FileComparison& out_;
   LineStream old_, new_;
   OnlyInOneLog only_;
-  report::MinMaxDecimator plot_;
+  page::MinMaxDecimator plot_;
   std::vector<double> row_;
   std::vector<std::size_t> fieldStart_;
   double timeTolerance_ = 0;

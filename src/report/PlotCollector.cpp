@@ -7,6 +7,10 @@
 #include "runfiles/RunFileLayouts.h"
 
 namespace vantrix::report {
+using page::ReportPage;
+using page::SeriesPanel;
+using page::TrackPanel;
+
 namespace {
 
 namespace coo = runfiles::coo;

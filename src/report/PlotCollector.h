@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "report/MinMaxDecimator.h"
-#include "report/ReportPage.h"
+#include "page/MinMaxDecimator.h"
+#include "page/ReportPage.h"
 #include "runfiles/RunFileReader.h"
 
 namespace vantrix::report {
@@ -20,11 +20,11 @@ class PlotCollector {
   void addVerticalTest(const runfiles::RunLine& test);
 
   // The panels, in page order; velocity and test panels only when their files were read.
-  void addPanelsTo(ReportPage& page, bool velocities, bool verticalTest) const;
-  TrackPanel track() const;
+  void addPanelsTo(page::ReportPage& page, bool velocities, bool verticalTest) const;
+  page::TrackPanel track() const;
 
  private:
-  MinMaxDecimator height_, attitude_, heading_, velocity_, acceleration_, vertical_;
+  page::MinMaxDecimator height_, attitude_, heading_, velocity_, acceleration_, vertical_;
   // Heading unwrapping: the previous heading and the multiple of 360 added so far.
   double previousHeading_;
   double headingTurns_ = 0;

@@ -10,10 +10,10 @@
 #include "compare/CompareError.h"
 #include "compare/HtmlReport.h"
 #include "compare/RunCompare.h"
+#include "page/ReportPage.h"
 #include "report/CsvWriter.h"
 #include "report/PlotCollector.h"
 #include "report/ReportError.h"
-#include "report/ReportPage.h"
 #include "report/RunMerger.h"
 #include "report/StagedFile.h"
 #include "report/SummaryJson.h"
@@ -27,6 +27,10 @@ namespace vantrix::report {
 namespace {
 
 namespace fs = std::filesystem;
+using page::escapeHtml;
+using page::EventPanel;
+using page::htmlTable;
+using page::ReportPage;
 using runfiles::ConsoleEvent;
 using runfiles::ConsoleLog;
 using runfiles::EventKind;

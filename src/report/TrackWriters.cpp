@@ -1,9 +1,11 @@
 #include "report/TrackWriters.h"
 
-#include "report/ReportPage.h"
+#include "page/ReportPage.h"
 #include "runfiles/RunFileLayouts.h"
 
 namespace vantrix::report {
+using page::escapeHtml;
+
 namespace {
 
 namespace coo = runfiles::coo;

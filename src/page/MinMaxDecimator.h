@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace vantrix::report {
+namespace vantrix::page {
 
 struct DecimatedSeries {
   std::vector<double> x;                     // ascending times
@@ -48,4 +48,4 @@ class MinMaxDecimator {
   std::vector<Extreme> extremes_;  // buckets_.size() x columns_
 };
 
-}  // namespace vantrix::report
+}  // namespace vantrix::page

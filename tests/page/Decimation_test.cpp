@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "report/MinMaxDecimator.h"
+#include "page/MinMaxDecimator.h"
 
-namespace vantrix::report {
+namespace vantrix::page {
 namespace {
 
 TEST(MinMaxDecimator, FewRowsPassUnchanged) {
@@ -83,4 +83,4 @@ TEST(MinMaxDecimator, MissingValuesStayGaps) {
 }
 
 }  // namespace
-}  // namespace vantrix::report
+}  // namespace vantrix::page

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "report/MinMaxDecimator.h"
+#include "page/MinMaxDecimator.h"
 
-namespace vantrix::report {
+namespace vantrix::page {
 
 struct PlotSeries {
   std::string label;
@@ -87,4 +87,4 @@ class ReportPage {
   double spanFrom_ = 0, spanTo_ = 0;
 };
 
-}  // namespace vantrix::report
+}  // namespace vantrix::page

@@ -1,9 +1,9 @@
-#include "report/MinMaxDecimator.h"
+#include "page/MinMaxDecimator.h"
 
 #include <cmath>
 #include <limits>
 
-namespace vantrix::report {
+namespace vantrix::page {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -103,4 +103,4 @@ DecimatedSeries MinMaxDecimator::result() const {
   return out;
 }
 
-}  // namespace vantrix::report
+}  // namespace vantrix::page

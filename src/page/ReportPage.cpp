@@ -1,13 +1,13 @@
-#include "report/ReportPage.h"
+#include "page/ReportPage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "report/EmbeddedAssets.h"
+#include "page/EmbeddedAssets.h"
 
-namespace vantrix::report {
+namespace vantrix::page {
 namespace {
 
 using nlohmann::json;
@@ -180,4 +180,4 @@ std::string ReportPage::render() const {
   return page;
 }
 
-}  // namespace vantrix::report
+}  // namespace vantrix::page

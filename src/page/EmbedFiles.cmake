@@ -1,6 +1,6 @@
 # Writes a C++ source that holds files as byte arrays, each behind a function returning a
 # std::string_view. Run at build time: cmake -DOUTPUT=... -DENTRIES="name=path;name=path" -P ...
-set(body "// Made by EmbedFiles.cmake at build time; do not edit.\n#include <string_view>\n\nnamespace vantrix::report {\n")
+set(body "// Made by EmbedFiles.cmake at build time; do not edit.\n#include <string_view>\n\nnamespace vantrix::page {\n")
 foreach(entry IN LISTS ENTRIES)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 name)
@@ -13,7 +13,7 @@ foreach(entry IN LISTS ENTRIES)
   string(APPEND body "namespace {\nconst unsigned char k_${name}[${size}] = {\n${bytes}};\n}  // namespace\n")
   string(APPEND body "std::string_view ${name}() {\n  return {reinterpret_cast<const char*>(k_${name}), sizeof k_${name}};\n}\n\n")
 endforeach()
-string(APPEND body "}  // namespace vantrix::report\n")
+string(APPEND body "}  // namespace vantrix::page\n")
 file(WRITE "${OUTPUT}.new" "${body}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")
