@@ -27,6 +27,8 @@
 #include "buslog/BusLogReader.h"
 #include "decode/Navigation.h"
 #include "decode/TimeMark.h"
+#include "decode/fields/NavigationFields.h"
+#include "output/SampleStage.h"
 #include "run/Dialog.h"
 #include "state/RunState.h"
 #include "text/TextSink.h"
@@ -114,12 +116,12 @@ void writeOutputStep(RunState& run, Files& files) {
     LineFile& f = files.coordinates;
     f.begin();
     f.fixed(10, 7, st.thr);
-    f.fixed(12, 7, s.lat());
-    f.fixed(13, 7, s.lon());
+    f.fixed(12, 7, navfield::latitude(s.words.data()));
+    f.fixed(13, 7, navfield::longitude(s.words.data()));
     f.fixed(9, 1, s.h);
-    f.fixed(8, 3, s.pitch());
-    f.fixed(8, 3, s.roll());
-    f.fixed(9, 3, s.hdg());
+    f.fixed(8, 3, navfield::pitch(s.words.data()));
+    f.fixed(8, 3, navfield::roll(s.words.data()));
+    f.fixed(9, 3, navfield::heading(s.words.data()));
     f.blank();
     f.fixed(11, 2, st.intHeight);
     f.end();
@@ -147,7 +149,7 @@ void writeOutputStep(RunState& run, Files& files) {
       f.fixed(9, 4, s.acc1);
       f.fixed(9, 4, s.acc2);
       f.fixed(9, 4, s.acc3);
-      f.fixed(8, 2, s.ang9() - s.hdg());
+      f.fixed(8, 2, navfield::ang9(s.words.data()) - navfield::heading(s.words.data()));
       f.end();
 
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
@@ -204,7 +206,7 @@ bool sampleStep(RunState& run, Files& files, bool decoded) {
   }
   if (st.thr - st.lastOutputTime <= kTimeAdvanceGuard) return true;
   const double dt = clock.currentTime - clock.lastOutputCurrentTime;
-  if (dt > st.stepThreshold && st.thr > st.lastOutputTime) writeOutputStep(run, files);
+  if (dt > stepThreshold(p.outputInterval) && st.thr > st.lastOutputTime) writeOutputStep(run, files);
   clock.firstSamplePending = false;
   return !(st.thr > p.stopTime);
 }

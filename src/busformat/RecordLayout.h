@@ -74,6 +74,34 @@ inline constexpr int kSubaddressAndCount = 1;
 }  // namespace messageword
 inline constexpr std::uint8_t kTransmitted = 1;
 
+// 0-based positions of the words in a navigation message's payload (as drawn above: position n
+// is payload word n + 1). A 32-bit field is the pair at its position and the next, high half first.
+namespace navword {
+inline constexpr int kMode = 0;
+inline constexpr int kTimeTag = 1;
+inline constexpr int kVel1 = 2;
+inline constexpr int kVel2 = 4;
+inline constexpr int kVel3 = 6;
+inline constexpr int kAng9 = 8;
+inline constexpr int kRoll = 9;
+inline constexpr int kPitch = 10;
+inline constexpr int kHeading = 11;
+inline constexpr int kAcc1 = 13;
+inline constexpr int kAcc2 = 14;
+inline constexpr int kAcc3 = 15;
+inline constexpr int kSineOfLatitude = 20;
+inline constexpr int kLongitude = 22;
+inline constexpr int kHeight = 24;
+inline constexpr int kFigureOfMerit = 25;
+inline constexpr int kStatus = 28;
+}  // namespace navword
+
+// 0-based positions of the words in a time mark's payload.
+namespace timemarkword {
+inline constexpr int kTimeTag = 1;
+inline constexpr int kGpsTimeOfDay = 18;  // 32 bits, high half first
+}  // namespace timemarkword
+
 // The year byte counts from this year.
 inline constexpr std::int32_t kYearBase = 2000;
 

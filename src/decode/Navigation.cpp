@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "busformat/Scales.h"
 #include "decode/PayloadRead.h"
+#include "decode/fields/NavigationFields.h"
 #include "state/RunState.h"
 
 namespace vantrix {
@@ -15,21 +15,19 @@ namespace {
 // from it at once waits on those stores).
 [[gnu::always_inline]] inline void decodeEagerFields(NavSample& s, const StoredWord* words,
                                                      bool velocityOutput) {
-  // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h. Only the fields that
-  // every sample uses; NavSample's accessors decode the others from the kept words.
-  auto word = [words](int n) { return words[n - 1]; };
-
-  s.h = iswap(word(25)) * scale::kHeightStep;
+  // Only the fields that every sample uses; the sample stage decodes the others from the kept
+  // words when it writes a line.
+  s.h = navfield::height(words);
   s.prevTag = s.tag;
-  s.tag = iswap256(word(2)) * scale::kTimeTagStep;
-  s.vel3 = long32(word(7), word(8)) * scale::kVelocityStep;
-  s.status = iswap(word(29));
+  s.tag = navfield::timeTag(words);
+  s.vel3 = navfield::vel3(words);
+  s.status = navfield::status(words);
   if (velocityOutput) {
-    s.vel1 = long32(word(3), word(4)) * scale::kVelocityStep;
-    s.vel2 = long32(word(5), word(6)) * scale::kVelocityStep;
-    s.acc1 = iswap(word(14)) * scale::kAccelerationStep;
-    s.acc2 = iswap(word(15)) * scale::kAccelerationStep;
-    s.acc3 = iswap(word(16)) * scale::kAccelerationStep;
+    s.vel1 = navfield::vel1(words);
+    s.vel2 = navfield::vel2(words);
+    s.acc1 = navfield::acc1(words);
+    s.acc2 = navfield::acc2(words);
+    s.acc3 = navfield::acc3(words);
   }
 }
 

@@ -23,10 +23,10 @@ bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int 
   ++t.count;
   if (!readPayload(reader, run.timeMarkPayload, payloadWords)) return false;
 
-  // Payload words are numbered from 1, as drawn in busformat/RecordLayout.h.
-  auto word = [&](int n) { return run.timeMarkPayload[static_cast<std::size_t>(n - 1)]; };
-  t.gpsTime = long32(word(19), word(20)) * scale::kGpsTimeStep;
-  t.tag = iswap256(word(2)) * scale::kTimeTagStep;
+  const PayloadBuffer& words = run.timeMarkPayload;
+  t.gpsTime = long32(words[timemarkword::kGpsTimeOfDay], words[timemarkword::kGpsTimeOfDay + 1]) *
+              scale::kGpsTimeStep;
+  t.tag = iswap256(words[timemarkword::kTimeTag]) * scale::kTimeTagStep;
   if (t.tag - t.prevTag < 0) t.rollover = t.rollover + scale::kRolloverPeriod;
   t.unrolledTag = t.rollover + t.tag;
   t.gpsStep = t.gpsTime - t.prevGpsTime;

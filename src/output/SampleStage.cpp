@@ -2,6 +2,7 @@
 
 #include "busformat/Scales.h"
 #include "busformat/Truncate.h"
+#include "decode/fields/NavigationFields.h"
 #include "output/RunOutputs.h"
 #include "output/SampleLineLayouts.h"
 #include "state/RunState.h"
@@ -23,10 +24,12 @@ constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
 // stay short.
 [[gnu::noinline]] void writeConsoleSampleLine(const RunState& run, TextSink& console) {
   const NavSample& s = run.nav;
-  const auto digits = fomDigits(s.fom());
-  writeCompiledLayout<kConsoleSampleLine>(console, run.stage.thr, s.lat(), s.lon(), s.h, s.pitch(), s.roll(),
-                                          s.hdg(), modeText(s.status), digits[0], digits[1], digits[2],
-                                          s.mode(), run.timeMark.egi2utc);
+  const StoredWord* w = s.words.data();
+  const auto digits = fomDigits(navfield::figureOfMerit(w));
+  writeCompiledLayout<kConsoleSampleLine>(console, run.stage.thr, navfield::latitude(w),
+                                          navfield::longitude(w), s.h, navfield::pitch(w), navfield::roll(w),
+                                          navfield::heading(w), modeText(s.status), digits[0], digits[1],
+                                          digits[2], navfield::mode(w), run.timeMark.egi2utc);
 }
 
 // Averages replace the time, velocity and acceleration values of an averaged output step.
@@ -48,14 +51,16 @@ void applyAverages(RunState& run) {
   SampleStageState& st = run.stage;
   NavSample& s = run.nav;
   const RunParameters& p = run.params;
+  const StoredWord* w = s.words.data();
   if (st.thr > p.startTime)
-    writeCompiledLayout<kCoordinatesLine>(out.coordinates, st.thr, s.lat(), s.lon(), s.h, s.pitch(), s.roll(),
-                                          s.hdg(), st.intHeight);
+    writeCompiledLayout<kCoordinatesLine>(out.coordinates, st.thr, navfield::latitude(w),
+                                          navfield::longitude(w), s.h, navfield::pitch(w), navfield::roll(w),
+                                          navfield::heading(w), st.intHeight);
   if (p.velocityOutput) {
     if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
     if (st.thr > p.startTime)
       writeCompiledLayout<kVelocityLine>(*out.velocity, st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2,
-                                         s.acc3, s.ang9() - s.hdg());
+                                         s.acc3, navfield::ang9(w) - navfield::heading(w));
     if (st.thr > p.startTime) {
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
       st.prevVel3 = s.vel3;
@@ -160,7 +165,7 @@ bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
 
   // 6. Output step, spaced by time of day.
   const double dt = clock.currentTime - clock.lastOutputCurrentTime;
-  if (dt > st.stepThreshold && st.thr > st.lastOutputTime) writeOutputStep(run, out, dt);
+  if (dt > stepThreshold(p.outputInterval) && st.thr > st.lastOutputTime) writeOutputStep(run, out, dt);
 
   // 7. Column header, at the first sample in navigation mode alone.
   if (st.columnHeaderPending && s.status == kNavigationOnlyStatus) writeColumnHeader(run, out.console);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "busformat/Scales.h"
+
 namespace vantrix {
 
 struct RunState;
@@ -13,6 +15,13 @@ struct RunOutputs;
 // Where processSample is called from: right after a decoded navigation message, or from the
 // dispatch of another wanted subaddress (which adds nothing to the averaging sums).
 enum class SampleSource { Navigation, OtherWanted };
+
+// An output step is due when more than the output interval less a small margin has passed since
+// the last one (in PC time of day): this threshold, in hours.
+constexpr double stepThreshold(double outputIntervalSeconds) {
+  constexpr double kStepMarginSeconds = 0.0010000000474974513;  // single-precision 0.001
+  return (outputIntervalSeconds - kStepMarginSeconds) * scale::kHoursPerSecond;
+}
 
 // Handles one sample; false when the run stops (the sample lay beyond the stop time).
 [[nodiscard]] bool processSample(RunState& run, RunOutputs& out, SampleSource source);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "busformat/RecordLayout.h"
-#include "busformat/Scales.h"
 #include "state/Headers.h"
 #include "state/NavSample.h"
 #include "state/RunClock.h"
@@ -26,12 +25,7 @@ struct RunState {
   PayloadBuffer timeMarkPayload{};  // written and read by the time-mark decoder
   SampleStageState stage;           // the sample stage's own
 
-  // An output step is due when more than the output interval less this margin has passed.
-  static constexpr double kStepMarginSeconds = 0.0010000000474974513;  // single-precision 0.001
-
-  explicit RunState(const RunParameters& p) : params(p) {
-    stage.stepThreshold = (p.outputInterval - kStepMarginSeconds) * scale::kHoursPerSecond;
-  }
+  explicit RunState(const RunParameters& p) : params(p) {}
 };
 
 }  // namespace vantrix

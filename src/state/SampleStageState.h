@@ -19,8 +19,7 @@ struct AverageSums {
   double sumAcc3 = 0.0;
 };
 
-// Written and read by the sample stage (output/SampleStage) only, except `stepThreshold`, which
-// RunState sets from the parameters before the loop.
+// Written and read by the sample stage (output/SampleStage) only.
 struct SampleStageState {
   double navRollover = 0.0;        // s: roll-over sum of the navigation time tags
   double sampleGpsTime = 0.0;      // s: the sample's GPS time of day
@@ -29,7 +28,6 @@ struct SampleStageState {
   double thr = 0.0;
   double intHeight = 0.0;  // m: height integrated from the vertical velocity
   AverageSums sums;
-  double stepThreshold = 0.0;            // h: spacing of the output steps, less a small margin
   double lastOutputTime = kNoOutputYet;  // h: thr of the last output step
   double prevVel3 = 0.0;                 // m/s: vel3 of the last vertical-test line
   double vel3Rate = 0.0;                 // m/s^2: change of vel3 per output interval

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decode/Navigation.h"
+#include "decode/fields/NavigationFields.h"
 #include "support/InProcessRun.h"
 #include "support/RecordingBuilder.h"
 
@@ -37,6 +38,9 @@ std::vector<std::uint16_t> firstWords(std::vector<std::uint16_t> w, std::size_t 
   return w;
 }
 
+// The kept payload words, from which the fields only lines show are decoded.
+const StoredWord* keptWords(const NavSample& s) { return s.words.data(); }
+
 struct PayloadRun {
   PayloadRun(const std::vector<std::vector<std::uint16_t>>& messages, bool velocityOutput = false)
       : r(payloadFile(messages), streamParameters(17, velocityOutput)) {}
@@ -54,8 +58,8 @@ TEST(Navigation, FieldScalesAndCodings) {
     double approx, tolerance;  // the decimal value the field stands for
   };
   auto tag = [](const NavSample& s) { return s.tag; };
-  auto lon = [](const NavSample& s) { return s.lon(); };
-  auto lat = [](const NavSample& s) { return s.lat(); };
+  auto lon = [](const NavSample& s) { return navfield::longitude(keptWords(s)); };
+  auto lat = [](const NavSample& s) { return navfield::latitude(keptWords(s)); };
   const std::vector<Case> cases = {
       {"tag 0xFFFF", [](NavWords& n) { n.tag = 0xFFFF; }, tag, 65535 * kTagStep, 4.194368001953, 5e-13},
       {"tag 0", [](NavWords& n) { n.tag = 0; }, tag, 0.0, 0.0, 0.0},
@@ -63,14 +67,17 @@ TEST(Navigation, FieldScalesAndCodings) {
       {"lon 0x7FFF 0xFFFF", [](NavWords& n) { n.lon = 0x7FFFFFFF; }, lon, 180.0, 180.0, 0.0},
       {"lon 0x8000 0x0000", [](NavWords& n) { n.lon = -2147483647 - 1; }, lon,
        -2147483648.0 * (180.0 / 2147483647), -180.0000000838, 1e-10},
-      {"roll 0x7FFF", [](NavWords& n) { n.roll = 0x7FFF; }, [](const NavSample& s) { return s.roll(); },
-       180.0, 180.0, 0.0},
-      {"pitch 0x8000", [](NavWords& n) { n.pitch = -32768; }, [](const NavSample& s) { return s.pitch(); },
-       -32768 * kAngleStep, -180.0055, 5e-5},
-      {"hdg 0x8000", [](NavWords& n) { n.hdg = -32768; }, [](const NavSample& s) { return s.hdg(); },
-       -32768 * kAngleStep, -180.0055, 5e-5},
-      {"hdg 0x0001", [](NavWords& n) { n.hdg = 1; }, [](const NavSample& s) { return s.hdg(); }, kAngleStep,
-       0.005493331705679495, 0.0},
+      {"roll 0x7FFF", [](NavWords& n) { n.roll = 0x7FFF; },
+       [](const NavSample& s) { return navfield::roll(keptWords(s)); }, 180.0, 180.0, 0.0},
+      {"pitch 0x8000", [](NavWords& n) { n.pitch = -32768; },
+       [](const NavSample& s) { return navfield::pitch(keptWords(s)); }, -32768 * kAngleStep, -180.0055,
+       5e-5},
+      {"hdg 0x8000", [](NavWords& n) { n.hdg = -32768; },
+       [](const NavSample& s) { return navfield::heading(keptWords(s)); }, -32768 * kAngleStep, -180.0055,
+       5e-5},
+      {"hdg 0x0001", [](NavWords& n) { n.hdg = 1; },
+       [](const NavSample& s) { return navfield::heading(keptWords(s)); }, kAngleStep, 0.005493331705679495,
+       0.0},
       {"lat 0x3FFF 0xFFFF", [](NavWords& n) { n.sineLat = 0x3FFFFFFF; }, lat,
        std::asin(1073741823 * (2.0 / 2147483647)) * 57.29577951309679, 89.99825, 5e-6},
       {"lat 0xC000 0x0001", [](NavWords& n) { n.sineLat = -0x3FFFFFFF; }, lat,
@@ -105,8 +112,8 @@ TEST(Navigation, SineOfLatitudeOutsideItsRangeGivesNotANumberWithSignClear) {
     words.sineLat = sine;
     PayloadRun p({words.words()});
     ASSERT_TRUE(p.decode(32));
-    EXPECT_TRUE(std::isnan(p.nav().lat()));
-    EXPECT_FALSE(std::signbit(p.nav().lat()));
+    EXPECT_TRUE(std::isnan(navfield::latitude(keptWords(p.nav()))));
+    EXPECT_FALSE(std::signbit(navfield::latitude(keptWords(p.nav()))));
   }
   EXPECT_EQ(1073741824 * (2.0 / 2147483647), 1.0000000004656613);
 }
@@ -135,8 +142,8 @@ TEST(Navigation, RawWordsAsSignedNumbers) {
   words.status = 0xFFFF;
   PayloadRun p({words.words()});
   ASSERT_TRUE(p.decode(32));
-  EXPECT_EQ(p.nav().mode(), -32768);
-  EXPECT_EQ(p.nav().fom(), 291);
+  EXPECT_EQ(navfield::mode(keptWords(p.nav())), -32768);
+  EXPECT_EQ(navfield::figureOfMerit(keptWords(p.nav())), 291);
   EXPECT_EQ(p.nav().status, -1);
 }
 
@@ -165,7 +172,7 @@ TEST(Navigation, VelocityFieldsOnlyWithVelocityOutput) {
   EXPECT_EQ(s.vel1, 1000 * kVelocityStep);
   EXPECT_EQ(s.vel2, -1000 * kVelocityStep);
   EXPECT_EQ(s.vel3, 500 * kVelocityStep);
-  EXPECT_EQ(s.ang9(), 100 * kAngleStep);
+  EXPECT_EQ(navfield::ang9(keptWords(s)), 100 * kAngleStep);
   EXPECT_EQ(s.acc1, 1 * kAccelerationStep);
   EXPECT_EQ(s.acc2, -1 * kAccelerationStep);
   EXPECT_EQ(s.acc3, 1030 * kAccelerationStep);
@@ -187,7 +194,7 @@ TEST(Navigation, ShortEmptyAndLongMessagesKeepTheBufferInStep) {
 
   ASSERT_TRUE(p.decode(40));
   EXPECT_EQ(p.r.reader().irec(), 40);
-  EXPECT_EQ(p.nav().mode(), 5);  // the dropped words did not land at the buffer's start
+  EXPECT_EQ(navfield::mode(keptWords(p.nav())), 5);  // the dropped words did not land at the buffer's start
   EXPECT_EQ(p.nav().tag, 100 * kTagStep);
   EXPECT_EQ(p.nav().prevTag, 0.0);  // the first navigation message of a run
   // Nothing else changed: not the time-mark state and buffer that follow the navigation buffer.
@@ -200,17 +207,17 @@ TEST(Navigation, ShortEmptyAndLongMessagesKeepTheBufferInStep) {
 
   ASSERT_TRUE(p.decode(2));  // words 1-2 only: the rest stay from the first message
   EXPECT_EQ(p.r.reader().irec(), 42);
-  EXPECT_EQ(p.nav().mode(), 6);
+  EXPECT_EQ(navfield::mode(keptWords(p.nav())), 6);
   EXPECT_EQ(p.nav().prevTag, 100 * kTagStep);
   EXPECT_EQ(p.nav().tag, 200 * kTagStep);
   EXPECT_EQ(p.nav().h, 5 * kHeightStep);
-  EXPECT_EQ(p.nav().lon(), 123456789 * (180.0 / 2147483647));
+  EXPECT_EQ(navfield::longitude(keptWords(p.nav())), 123456789 * (180.0 / 2147483647));
 
   ASSERT_TRUE(p.decode(0));  // nothing read: every field repeats, the tag equals prevTag
   EXPECT_EQ(p.r.reader().irec(), 42);
   EXPECT_EQ(p.nav().prevTag, 200 * kTagStep);
   EXPECT_EQ(p.nav().tag, 200 * kTagStep);
-  EXPECT_EQ(p.nav().mode(), 6);
+  EXPECT_EQ(navfield::mode(keptWords(p.nav())), 6);
   EXPECT_EQ(p.nav().h, 5 * kHeightStep);
   EXPECT_EQ(p.r.state().stats.navMessageCount, 3);
 }
@@ -242,8 +249,8 @@ TEST(Navigation, MessageCutShortIsCountedAndDecodesNothing) {
     EXPECT_EQ(p.nav().prevTag, 0.0);
     EXPECT_EQ(p.nav().h, 5 * kHeightStep);
     // The line fields too, decoded from the kept words: the cut message's words did not land.
-    EXPECT_EQ(p.nav().mode(), 3);
-    EXPECT_EQ(p.nav().lon(), 1000 * (180.0 / 2147483647));
+    EXPECT_EQ(navfield::mode(keptWords(p.nav())), 3);
+    EXPECT_EQ(navfield::longitude(keptWords(p.nav())), 1000 * (180.0 / 2147483647));
   }
 }
 
@@ -275,7 +282,7 @@ TEST(Navigation, NavigationAndTimeMarkBuffersAreSeparate) {
   EXPECT_EQ(s.stats.navMessageCount, 2);
   EXPECT_EQ(s.nav.tag, 200 * kTagStep);
   EXPECT_EQ(s.nav.h, 5 * kHeightStep);
-  EXPECT_EQ(s.nav.lon(), 1000 * (180.0 / 2147483647));
+  EXPECT_EQ(navfield::longitude(keptWords(s.nav)), 1000 * (180.0 / 2147483647));
   EXPECT_EQ(s.timeMark.count, 2);
   EXPECT_EQ(s.timeMark.tag, 4100 * kTagStep);
   EXPECT_EQ(s.timeMark.gpsTime, (36000 * 16384) * (131072.0 / 2147483647));

@@ -184,8 +184,8 @@ TEST(Decimation, StepNeedsMoreThanTheThreshold) {
   // 2 s of time of day keeps the difference exact. dt exactly the threshold: no step; the
   // guard passes (thr is far past lastOutputTime).
   const double now = hoursOf(2.0);
-  h.run.clock.lastOutputCurrentTime = now - h.run.stage.stepThreshold;
-  ASSERT_EQ(now - h.run.clock.lastOutputCurrentTime, h.run.stage.stepThreshold);
+  h.run.clock.lastOutputCurrentTime = now - stepThreshold(h.run.params.outputInterval);
+  ASSERT_EQ(now - h.run.clock.lastOutputCurrentTime, stepThreshold(h.run.params.outputInterval));
   h.sampleAt(2.0);
   EXPECT_EQ(h.run.stats.outputCount, 0);
 }
@@ -219,8 +219,8 @@ TEST(Averaging, VelocityAndTestLinesCarryAveragesTheCoordinatesLineTheSample) {
   StageHarness h(params(1.0, 0.0, 48.0, true));
   pcTimeBeforeFirstSample(h, 35999.0);
   NavSample& s = h.run.nav;
-  setAngle(s, 12, 0.5);  // heading 0.49989
-  setAngle(s, 9, 10.0);  // ang9 9.99786
+  setAngle(s, navword::kHeading, 0.5);  // heading 0.49989
+  setAngle(s, navword::kAng9, 10.0);    // ang9 9.99786
   s.vel3 = 10.0;
   h.sampleAt(36000.0);  // 1 s after the PC time: a step, averaged over itself
   ASSERT_EQ(h.run.stats.outputCount, 1);

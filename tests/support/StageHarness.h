@@ -19,36 +19,36 @@ inline constexpr double kHoursPerSecond = 0.0002777777777777778;
 // Seconds of time of day as the stage turns them into hours.
 inline double hoursOf(double seconds) { return seconds * kHoursPerSecond; }
 
-// A sample's line fields come from its payload words (numbered from 1): these set the words that
-// the unit would send for a value, the nearest step of the field's scale.
-inline void setPayloadWord(NavSample& s, int n, std::int32_t value) {
+// A sample's line fields come from its payload words (at navword's positions): these set the
+// words that the unit would send for a value, the nearest step of the field's scale.
+inline void setPayloadWord(NavSample& s, int position, std::int32_t value) {
   const auto bits = static_cast<std::uint16_t>(value);
-  s.words[static_cast<std::size_t>(n - 1)] = {static_cast<std::uint8_t>(bits >> 8),
-                                              static_cast<std::uint8_t>(bits)};
+  s.words[static_cast<std::size_t>(position)] = {static_cast<std::uint8_t>(bits >> 8),
+                                                 static_cast<std::uint8_t>(bits)};
 }
-inline void setPayloadPair(NavSample& s, int n, std::int64_t value) {
+inline void setPayloadPair(NavSample& s, int position, std::int64_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
-  setPayloadWord(s, n, static_cast<std::int32_t>(bits >> 16));
-  setPayloadWord(s, n + 1, static_cast<std::int32_t>(bits & 0xFFFF));
+  setPayloadWord(s, position, static_cast<std::int32_t>(bits >> 16));
+  setPayloadWord(s, position + 1, static_cast<std::int32_t>(bits & 0xFFFF));
 }
-inline void setLatitude(NavSample& s, double degrees) {  // the sine, in words 21-22
-  setPayloadPair(s, 21, std::llround(std::sin(degrees / 57.29577951309679) / (2.0 / 2147483647)));
+inline void setLatitude(NavSample& s, double degrees) {  // as the sine
+  setPayloadPair(s, navword::kSineOfLatitude,
+                 std::llround(std::sin(degrees / 57.29577951309679) / (2.0 / 2147483647)));
 }
 inline void setLongitude(NavSample& s, double degrees) {
-  setPayloadPair(s, 23, std::llround(degrees / (180.0 / 2147483647)));
+  setPayloadPair(s, navword::kLongitude, std::llround(degrees / (180.0 / 2147483647)));
 }
-// Roll, pitch and heading (words 10-12) and ang9 (word 9): -180 to 180 degrees in steps of
-// 180/32767.
-inline void setAngle(NavSample& s, int word, double degrees) {
-  setPayloadWord(s, word, static_cast<std::int32_t>(std::lround(degrees / (180.0 / 32767))));
+// Roll, pitch, heading and ang9: -180 to 180 degrees in steps of 180/32767.
+inline void setAngle(NavSample& s, int position, double degrees) {
+  setPayloadWord(s, position, static_cast<std::int32_t>(std::lround(degrees / (180.0 / 32767))));
 }
 inline void setAttitude(NavSample& s, double roll, double pitch, double hdg) {
-  setAngle(s, 10, roll);
-  setAngle(s, 11, pitch);
-  setAngle(s, 12, hdg);
+  setAngle(s, navword::kRoll, roll);
+  setAngle(s, navword::kPitch, pitch);
+  setAngle(s, navword::kHeading, hdg);
 }
-inline void setMode(NavSample& s, std::int16_t mode) { setPayloadWord(s, 1, mode); }
-inline void setFom(NavSample& s, std::int16_t fom) { setPayloadWord(s, 26, fom); }
+inline void setMode(NavSample& s, std::int16_t mode) { setPayloadWord(s, navword::kMode, mode); }
+inline void setFom(NavSample& s, std::int16_t fom) { setPayloadWord(s, navword::kFigureOfMerit, fom); }
 
 // Splits a sink's text into lines without their terminators (CR LF or LF).
 std::vector<std::string> sinkLines(const TextSink& sink);
