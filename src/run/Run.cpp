@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "buslog/BusLogReader.h"
 #include "decode/Navigation.h"
@@ -97,6 +98,100 @@ void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out, Progres
   }
 }
 
+namespace {
+
+// The run's files once connected: the recording open for reading, and the output files open,
+// locked for this run and not yet written to.
+struct ConnectedFiles {
+  FileHandle recording;
+  std::optional<OutputFile> coordinates, velocity, verticalTest;
+
+  OutputFiles outputs() { return {&coordinates, &velocity, &verticalTest}; }
+};
+
+// Connects one output file of `files`; the message when it cannot be, nothing when it is.
+std::optional<std::string> connectOutput(const char* name, std::optional<OutputFile>& file,
+                                         ConnectedFiles& files, const std::string& recordingName) {
+  OpenResult output = openOutputFile(name);
+  if (!output.ok()) return "cannot open " + std::string(name) + ": " + output.reason();
+  FileHandle handle = output.take();
+  if (sameFile(handle.get(), files.recording.get()))
+    return "the recording '" + recordingName + "' is the output file " + name + ": it would be overwritten";
+  for (std::optional<OutputFile>* other : files.outputs())
+    if (*other && sameFile(handle.get(), (*other)->stream()))
+      return std::string(name) + " is the same file as " + (*other)->sink().name();
+  // Two runs in one folder would mix their lines, and the shorter would cut the longer's file.
+  if (!lockForThisRun(handle.get())) return std::string(name) + " is in use by another run";
+  file.emplace(name, std::move(handle));
+  return std::nullopt;
+}
+
+// Opens the recording, then the output files the run writes, in that order; the message of the
+// first that cannot be connected. Nothing is written to any file before all are connected.
+std::variant<ConnectedFiles, std::string> connectFiles(const RunSetup& setup) {
+  const std::string recordingName = setup.fileName();
+  ConnectedFiles files;
+  OpenResult opened = openRecording(recordingName);
+  if (!opened.ok()) return "cannot open recording '" + recordingName + "': " + opened.reason();
+  files.recording = opened.take();
+  if (auto why = connectOutput(kCoordinatesFile, files.coordinates, files, recordingName)) return *why;
+  if (setup.parameters.velocityOutput) {
+    if (auto why = connectOutput(kVelocityFile, files.velocity, files, recordingName)) return *why;
+    if (auto why = connectOutput(kVerticalTestFile, files.verticalTest, files, recordingName)) return *why;
+  }
+  return files;
+}
+
+// A failure that ends the run before its summary: the console lines so far, then the message.
+int failBeforeSummary(TextSink& console, std::FILE* errors, const std::string& message) {
+  flushConsoleBeforeFailure(console, errors);
+  report(errors, message);
+  return kExitFailure;
+}
+
+void closeOutputs(ConnectedFiles& files) {
+  for (std::optional<OutputFile>* file : files.outputs())
+    if (*file) (*file)->close();
+}
+
+// Runs the record loop over the connected files, closes them and writes the summary. Throws
+// OutputFailure when a file or the console cannot be written or cut.
+int runAndClose(const RunSetup& setup, ConnectedFiles& files, TextSink& console, std::FILE* errors,
+                std::optional<ProgressLine>& progress) {
+  auto run = std::make_unique<RunState>(setup.parameters);
+  RunOutputs out{console, files.coordinates->sink(), files.velocity ? &files.velocity->sink() : nullptr,
+                 files.verticalTest ? &files.verticalTest->sink() : nullptr};
+  progress = ProgressLine::start(errors, files.recording.get());
+  if (progress) console.setBeforeWrite([&progress] { progress->erase(); });
+  std::optional<BusLogReader::ReadFailure> readFailure;
+  {
+    BusLogReader reader(files.recording.get());
+    runRecordLoop(*run, reader, out, progress ? &*progress : nullptr);
+    readFailure = reader.readFailure();
+  }  // the reader's helper thread is stopped here, before the recording is closed
+  files.recording.reset();
+  if (progress) progress->erase();
+
+  if (readFailure) {
+    // Not the end of the recording: the run stops with the lines written before the failure,
+    // the files cut after them, and no summary.
+    flushConsoleBeforeFailure(console, errors);
+    report(errors, "cannot read recording '" + setup.fileName() + "' at byte " +
+                       std::to_string(readFailure->byte) + ": " + std::strerror(readFailure->error));
+    closeOutputs(files);
+    return kExitFailure;
+  }
+  // The files are complete and cut before the summary, so a summary is never followed by a
+  // failure to save the run's lines.
+  closeOutputs(files);
+  writeSummary(*run, console);
+  console.flush();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw OutputFailure(console.name(), "write failed");
+  return kExitSuccess;
+}
+
+}  // namespace
+
 int runProgram(const ByteSource& input, TextSink& console, std::FILE* errors) {
   auto dialog = readDialog(input);
   if (auto* bad = std::get_if<DialogError>(&dialog)) {
@@ -104,10 +199,8 @@ int runProgram(const ByteSource& input, TextSink& console, std::FILE* errors) {
     return kExitBadInput;
   }
   const RunSetup& setup = std::get<RunSetup>(dialog);
-  const RunParameters& params = setup.parameters;
 
-  std::optional<OutputFile> coordinates, velocity, verticalTest;
-  const OutputFiles outputFiles = {&coordinates, &velocity, &verticalTest};
+  std::optional<ConnectedFiles> files;
   std::optional<ProgressLine> progress;
   // The console clears the progress line off the terminal before it writes there.
   struct ProgressOnConsole {
@@ -116,80 +209,18 @@ int runProgram(const ByteSource& input, TextSink& console, std::FILE* errors) {
   } progressOnConsole{console};
   try {
     writeBanner(console, setup);
-    auto fail = [&](const std::string& message) {
-      flushConsoleBeforeFailure(console, errors);
-      report(errors, message);
-      return kExitFailure;
-    };
-    const std::string recordingName = setup.fileName();
-    OpenResult opened = openRecording(recordingName);
-    if (!opened.ok()) return fail("cannot open recording '" + recordingName + "': " + opened.reason());
-    FileHandle recording = opened.take();
-    // Connects one output file; the message when it cannot be, nothing when it is. Nothing is
-    // written to any file before all are connected.
-    auto connect = [&](const char* name, std::optional<OutputFile>& file) -> std::optional<std::string> {
-      OpenResult output = openOutputFile(name);
-      if (!output.ok()) return "cannot open " + std::string(name) + ": " + output.reason();
-      FileHandle handle = output.take();
-      if (sameFile(handle.get(), recording.get()))
-        return "the recording '" + recordingName + "' is the output file " + name +
-               ": it would be overwritten";
-      for (std::optional<OutputFile>* other : outputFiles)
-        if (*other && sameFile(handle.get(), (*other)->stream()))
-          return std::string(name) + " is the same file as " + (*other)->sink().name();
-      // Two runs in one folder would mix their lines, and the shorter would cut the longer's file.
-      if (!lockForThisRun(handle.get())) return std::string(name) + " is in use by another run";
-      file.emplace(name, std::move(handle));
-      return std::nullopt;
-    };
-    if (auto why = connect(kCoordinatesFile, coordinates)) return fail(*why);
-    if (params.velocityOutput) {
-      if (auto why = connect(kVelocityFile, velocity)) return fail(*why);
-      if (auto why = connect(kVerticalTestFile, verticalTest)) return fail(*why);
-    }
-
-    auto run = std::make_unique<RunState>(params);
-    RunOutputs out{console, coordinates->sink(), velocity ? &velocity->sink() : nullptr,
-                   verticalTest ? &verticalTest->sink() : nullptr};
-    progress = ProgressLine::start(errors, recording.get());
-    if (progress) console.setBeforeWrite([&progress] { progress->erase(); });
-    std::optional<BusLogReader::ReadFailure> readFailure;
-    {
-      BusLogReader reader(recording.get());
-      runRecordLoop(*run, reader, out, progress ? &*progress : nullptr);
-      readFailure = reader.readFailure();
-    }  // the reader's helper thread is stopped here, before the recording is closed
-    recording.reset();
-    if (progress) progress->erase();
-
-    auto closeOutputs = [&] {
-      for (std::optional<OutputFile>* file : outputFiles)
-        if (*file) (*file)->close();
-    };
-    if (readFailure) {
-      // Not the end of the recording: the run stops with the lines written before the failure,
-      // the files cut after them, and no summary.
-      flushConsoleBeforeFailure(console, errors);
-      report(errors, "cannot read recording '" + recordingName + "' at byte " +
-                         std::to_string(readFailure->byte) + ": " + std::strerror(readFailure->error));
-      closeOutputs();
-      return kExitFailure;
-    }
-    // The files are complete and cut before the summary, so a summary is never followed by a
-    // failure to save the run's lines.
-    closeOutputs();
-    writeSummary(*run, console);
-    console.flush();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw OutputFailure(console.name(), "write failed");
+    auto connected = connectFiles(setup);
+    if (auto* why = std::get_if<std::string>(&connected)) return failBeforeSummary(console, errors, *why);
+    files.emplace(std::move(std::get<ConnectedFiles>(connected)));
+    return runAndClose(setup, *files, console, errors, progress);
   } catch (const OutputFailure& failure) {
     if (progress) progress->erase();
     // The lines written before a file failed still reach standard output; no summary follows.
     if (failure.file() != console.name()) flushConsoleBeforeFailure(console, errors);
     report(errors, failure.what());
-    closeAfterFailure(outputFiles, failure, errors);
+    if (files) closeAfterFailure(files->outputs(), failure, errors);
     return kExitFailure;
   }
-  return kExitSuccess;
 }
 
 }  // namespace vantrix
