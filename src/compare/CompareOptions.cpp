@@ -3,11 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "compare/CompareError.h"
-
 namespace vantrix::compare {
 
-std::optional<CompareOptions> parseCompareOptions(int argc, char** argv) {
+files::Expected<std::optional<CompareOptions>> parseCompareOptions(int argc, char** argv) {
   CompareOptions options;
   CLI::App app{
       "vantrix-compare: compares a VANTRIX run with archived results.\n\n"
@@ -43,11 +41,11 @@ std::optional<CompareOptions> parseCompareOptions(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
-    return std::nullopt;
+    return std::optional<CompareOptions>();
   } catch (const CLI::ParseError& e) {
-    throw CompareError(std::string(e.what()) + "\nRun with --help for more information.");
+    return files::Problem{std::string(e.what()) + "\nRun with --help for more information."};
   }
-  return options;
+  return std::optional<CompareOptions>(std::move(options));
 }
 
 }  // namespace vantrix::compare

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/Expected.h"
+
 namespace vantrix::compare {
 
 struct CompareOptions {
@@ -14,7 +16,7 @@ struct CompareOptions {
   std::string htmlPath;  // empty: no page
 };
 
-// Empty after --help (printed to standard output). Throws CompareError for a bad command line.
-std::optional<CompareOptions> parseCompareOptions(int argc, char** argv);
+// Empty after --help (printed to standard output); the problem with a bad command line.
+files::Expected<std::optional<CompareOptions>> parseCompareOptions(int argc, char** argv);
 
 }  // namespace vantrix::compare

@@ -1,6 +1,6 @@
 #include "compare/LineStream.h"
 
-#include "compare/CompareError.h"
+#include "files/FileError.h"
 #include "runfiles/LineParse.h"
 
 namespace vantrix::compare {
@@ -42,7 +42,7 @@ void LineStream::advance() {
 }
 
 void LineStream::fail(const runfiles::RunLine& line, const std::string& why) const {
-  throw CompareError(path() + ":" + std::to_string(line.number) + ": " + why);
+  throw files::FileError(path() + ":" + std::to_string(line.number) + ": " + why);
 }
 
 const runfiles::FieldText* LineStream::fields() {

@@ -20,7 +20,7 @@ class LineStream {
   bool atEnd() const { return atEnd_; }
   const runfiles::RunLine& line() const { return current_; }
   void advance();
-  // The fields of the current line; throws CompareError naming the file and line when the line
+  // The fields of the current line; throws files::FileError naming the file and line when the line
   // is no line of the layout.
   const runfiles::FieldText* fields();
   // The same, for a line compared with the current line of `other` (of the same layout): fields

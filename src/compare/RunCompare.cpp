@@ -4,8 +4,8 @@
 #include <fstream>
 #include <future>
 
-#include "compare/CompareError.h"
 #include "compare/RunFileCompare.h"
+#include "files/FileError.h"
 #include "runfiles/RunFileLayouts.h"
 
 namespace vantrix::compare {
@@ -114,8 +114,8 @@ RunComparison compareFolders(const std::string& oldDir, const std::string& newDi
   for (auto& comparison : comparisons) comparison.wait();
   for (auto& comparison : comparisons) result.files.push_back(comparison.get());
   if (!anyRunFile) {
-    throw CompareError("neither " + oldDir + " nor " + newDir +
-                       " holds vantrix.coo, vantrix.vel or test.vel");
+    throw files::FileError("neither " + oldDir + " nor " + newDir +
+                           " holds vantrix.coo, vantrix.vel or test.vel");
   }
   std::string oldConsole = (fs::path(oldDir) / kConsoleName).string();
   std::string newConsole = (fs::path(newDir) / kConsoleName).string();
@@ -133,13 +133,13 @@ RunComparison compareFolders(const std::string& oldDir, const std::string& newDi
 RunComparison compareRuns(const std::string& oldPath, const std::string& newPath,
                           const Tolerances& tolerances) {
   for (const std::string& path : {oldPath, newPath}) {
-    if (!isPresent(path)) throw CompareError(path + ": no such folder or file");
+    if (!isPresent(path)) throw files::FileError(path + ": no such folder or file");
   }
   bool oldDir = isDirectory(oldPath), newDir = isDirectory(newPath);
   if (oldDir && newDir) return compareFolders(oldPath, newPath, tolerances);
   if (oldDir != newDir) {
-    throw CompareError("cannot compare the folder " + (oldDir ? oldPath : newPath) + " with the file " +
-                       (oldDir ? newPath : oldPath));
+    throw files::FileError("cannot compare the folder " + (oldDir ? oldPath : newPath) + " with the file " +
+                           (oldDir ? newPath : oldPath));
   }
   RunComparison result{oldPath, newPath, {}};
   runfiles::RunFile file = runfiles::RunFile::Coordinates;
@@ -152,9 +152,9 @@ RunComparison compareRuns(const std::string& oldPath, const std::string& newPath
           compareConsole(fs::path(newPath).filename().string(), oldPath, newPath, tolerances));
       break;
     case Kind::Unknown:
-      throw CompareError("cannot tell what kind of file " + oldPath + " and " + newPath +
-                         " are: neither the name nor the first line is that of vantrix.coo, vantrix.vel, "
-                         "test.vel or a console capture (*.txt)");
+      throw files::FileError("cannot tell what kind of file " + oldPath + " and " + newPath +
+                             " are: neither the name nor the first line is that of vantrix.coo, vantrix.vel, "
+                             "test.vel or a console capture (*.txt)");
   }
   return result;
 }

@@ -12,7 +12,7 @@ namespace vantrix::compare {
 // The console capture a run folder holds, as vantrix-job and the README's tee command name it.
 inline constexpr const char* kConsoleName = "console.txt";
 
-// Throws CompareError for a missing folder or file, a folder beside a file, a folder pair that
+// Throws files::FileError for a missing folder or file, a folder beside a file, a folder pair that
 // holds no run file, files of no known kind, an unreadable file or a malformed line.
 RunComparison compareRuns(const std::string& oldPath, const std::string& newPath,
                           const Tolerances& tolerances);

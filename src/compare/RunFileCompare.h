@@ -13,7 +13,7 @@
 
 namespace vantrix::compare {
 
-// Throws CompareError when a file cannot be read or holds a line that is no line of `file`.
+// Throws files::FileError when a file cannot be read or holds a line that is no line of `file`.
 FileComparison compareRunFile(const runfiles::RunFileLayout& file, const std::string& oldPath,
                               const std::string& newPath, const Tolerances& tolerances);
 

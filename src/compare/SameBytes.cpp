@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "compare/CompareError.h"
+#include "files/FileError.h"
 
 namespace vantrix::compare {
 namespace {
@@ -18,12 +18,12 @@ class InputFile {
  public:
   explicit InputFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw CompareError(path + ": " + std::strerror(errno));
+    if (fd_ < 0) throw files::FileError(path + ": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(fd_, &info) != 0) fail();
     if (S_ISDIR(info.st_mode)) {
       ::close(fd_);
-      throw CompareError(path + ": is a directory");
+      throw files::FileError(path + ": is a directory");
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -52,7 +52,7 @@ class InputFile {
     std::string reason = std::strerror(errno);
     ::close(fd_);
     fd_ = -1;
-    throw CompareError(path_ + ": " + reason);
+    throw files::FileError(path_ + ": " + reason);
   }
 
   std::string path_;

@@ -12,7 +12,7 @@ struct ByteComparison {
   std::uint64_t oldBytes = 0, newBytes = 0;
 };
 
-// Throws CompareError when a file cannot be opened or read, or is a directory.
+// Throws files::FileError when a file cannot be opened or read, or is a directory.
 ByteComparison compareBytes(const std::string& oldPath, const std::string& newPath);
 
 }  // namespace vantrix::compare

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "compare/CompareError.h"
 #include "runfiles/ConsoleLayouts.h"
 #include "runfiles/RunFileLayouts.h"
 
@@ -27,26 +26,26 @@ std::vector<std::string> Tolerances::knownNames() {
   return names;
 }
 
-Tolerances Tolerances::parse(const std::vector<std::string>& settings) {
+files::Expected<Tolerances> Tolerances::parse(const std::vector<std::string>& settings) {
   const std::vector<std::string> known = knownNames();
   Tolerances tolerances;
   for (const std::string& setting : settings) {
     std::size_t equals = setting.find('=');
     if (equals == std::string::npos) {
-      throw CompareError("--tolerance " + setting + ": NAME=VALUE expected");
+      return files::Problem{"--tolerance " + setting + ": NAME=VALUE expected"};
     }
     std::string name = setting.substr(0, equals);
     std::string text = setting.substr(equals + 1);
     if (std::find(known.begin(), known.end(), name) == known.end()) {
       std::string list;
       for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
-      throw CompareError("--tolerance " + setting + ": no column " + name + " (columns: " + list + ")");
+      return files::Problem{"--tolerance " + setting + ": no column " + name + " (columns: " + list + ")"};
     }
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
         value < 0) {
-      throw CompareError("--tolerance " + setting + ": the value must be a number of at least 0");
+      return files::Problem{"--tolerance " + setting + ": the value must be a number of at least 0"};
     }
     tolerances.values_[name] = value;
   }

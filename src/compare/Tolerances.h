@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "files/Expected.h"
+
 namespace vantrix::compare {
 
 class Tolerances {
  public:
-  // Parses "NAME=VALUE" settings; throws CompareError for an unknown name or a value that is
-  // not a finite number of at least zero.
-  static Tolerances parse(const std::vector<std::string>& settings);
+  // Parses "NAME=VALUE" settings; the problem with an unknown name or a value that is not a
+  // finite number of at least zero.
+  static files::Expected<Tolerances> parse(const std::vector<std::string>& settings);
 
   std::optional<double> of(const std::string& name) const;
   bool empty() const { return values_.empty(); }

@@ -3,12 +3,14 @@
 // cells for missing values, "." decimals, LF line ends.
 #pragma once
 
+#include "files/StagedFile.h"
 #include "report/RunMerger.h"
-#include "report/StagedFile.h"
 
 #include <vector>
 
 namespace vantrix::report {
+
+using files::StagedFile;
 
 class CsvWriter {
  public:

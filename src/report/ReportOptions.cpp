@@ -4,11 +4,9 @@
 #include <cmath>
 #include <iostream>
 
-#include "report/ReportError.h"
-
 namespace vantrix::report {
 
-std::optional<ReportOptions> parseReportOptions(int argc, char** argv) {
+files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char** argv) {
   ReportOptions options;
   CLI::App app{
       "vantrix-report: turns a finished VANTRIX run into a quick-look report.\n\n"
@@ -49,17 +47,17 @@ std::optional<ReportOptions> parseReportOptions(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     std::cout << app.help();
-    return std::nullopt;
+    return std::optional<ReportOptions>();
   } catch (const CLI::ParseError& e) {
-    throw ReportError(std::string(e.what()) + "\nRun with --help for more information.", 2);
+    return files::Problem{std::string(e.what()) + "\nRun with --help for more information."};
   }
   if (options.fromH && options.toH && *options.fromH > *options.toH) {
-    throw ReportError("--from must not lie after --to", 2);
+    return files::Problem{"--from must not lie after --to"};
   }
   for (const auto& bound : {options.fromH, options.toH}) {
-    if (bound && !std::isfinite(*bound)) throw ReportError("--from and --to take finite hours", 2);
+    if (bound && !std::isfinite(*bound)) return files::Problem{"--from and --to take finite hours"};
   }
-  return options;
+  return std::optional<ReportOptions>(std::move(options));
 }
 
 }  // namespace vantrix::report

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "files/Expected.h"
+
 namespace vantrix::report {
 
 struct ReportOptions {
@@ -15,8 +17,7 @@ struct ReportOptions {
   std::optional<std::string> compareWith;  // an archived run folder to compare the run with
 };
 
-// Parses the arguments. Returns no options after printing --help; throws ReportError with exit
-// status 2 for a bad option.
-std::optional<ReportOptions> parseReportOptions(int argc, char** argv);
+// Parses the arguments. Returns no options after printing --help, the problem for a bad option.
+files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char** argv);
 
 }  // namespace vantrix::report

@@ -3,21 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
-#include "compare/CompareError.h"
 #include "compare/HtmlReport.h"
 #include "compare/RunCompare.h"
+#include "files/FileError.h"
+#include "files/StagedFile.h"
 #include "page/ReportPage.h"
 #include "report/CsvWriter.h"
 #include "report/PlotCollector.h"
-#include "report/ReportError.h"
 #include "report/RunMerger.h"
-#include "report/StagedFile.h"
 #include "report/SummaryJson.h"
-#include "report/TaskGroup.h"
 #include "report/TimeStamps.h"
 #include "report/TrackWriters.h"
 #include "runfiles/ConsoleLog.h"
@@ -203,13 +206,47 @@ EventPanel eventPanel(const ReportFacts& facts, double fromH, double toH) {
   return panel;
 }
 
+// Jobs of one stage of the report, each on a thread of its own, sharing one stop request: the
+// first job to fail asks the others to stop, and join() rethrows its exception. Leaving the scope
+// early (an exception on the calling thread) asks them to stop and waits for them.
+class Jobs {
+ public:
+  Jobs() = default;
+  Jobs(const Jobs&) = delete;
+  Jobs& operator=(const Jobs&) = delete;
+  ~Jobs() { stop_.request_stop(); }  // then threads_ joins, before the errors go
+
+  void run(std::function<void(std::stop_token)> job) {
+    std::exception_ptr& error = errors_.emplace_back();
+    threads_.emplace_back([this, &error, job = std::move(job)] {
+      try {
+        job(stop_.get_token());
+      } catch (...) {
+        error = std::current_exception();
+        stop_.request_stop();
+      }
+    });
+  }
+  void join() {
+    threads_.clear();  // a jthread joins when it goes
+    for (const std::exception_ptr& error : errors_) {
+      if (error) std::rethrow_exception(error);
+    }
+  }
+
+ private:
+  std::stop_source stop_;
+  std::deque<std::exception_ptr> errors_;  // stable addresses while jobs run
+  std::vector<std::jthread> threads_;
+};
+
 // KML or GPX from the coordinates lines in the window, a new stretch after each GPS time gap.
 void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& window,
-                const std::vector<double>& gapTimes, const std::atomic<bool>& stop) {
+                const std::vector<double>& gapTimes, std::stop_token stop) {
   RunFileReader reader(cooPath, runfiles::coordinatesFile().layout, runfiles::FieldCheck::TimeOnly);
   RunLine line;
   std::size_t nextGap = 0;
-  while (!stop.load(std::memory_order_relaxed) && reader.next(line)) {
+  while (!stop.stop_requested() && reader.next(line)) {
     double t = line.fields[0].finite();
     if (!window.contains(t)) continue;
     bool gapBefore = false;
@@ -227,7 +264,7 @@ void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& w
 // window.
 // Returns the count of lines that found no coordinates line.
 std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bool withTest,
-                     const Window& window, const std::atomic<bool>& stop) {
+                     const Window& window, std::stop_token stop) {
   auto open = [&](const runfiles::RunFileLayout& layout, bool present) {
     return present ? std::make_unique<RunFileReader>(joinPath(runDir, std::string(layout.fileName)),
                                                      layout.layout, runfiles::FieldCheck::LineOnly)
@@ -238,7 +275,7 @@ std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bo
   auto test = open(runfiles::verticalTestFile(), withTest);
   RunMerger merger(coo.get(), vel.get(), test.get());
   MergedRow row;
-  while (!stop.load(std::memory_order_relaxed) && merger.next(row)) {
+  while (!stop.stop_requested() && merger.next(row)) {
     if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
     if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
     if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
@@ -252,95 +289,112 @@ std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bo
 void addComparisonWith(ReportPage& page, const std::string& oldRun, const std::string& runDir) {
   try {
     compare::addComparison(page, compare::compareRuns(oldRun, runDir, compare::Tolerances{}));
-  } catch (const compare::CompareError& error) {
-    throw ReportError(std::string("--compare: ") + error.what());
+  } catch (const files::FileError& error) {
+    throw files::FileError(std::string("--compare: ") + error.what());
   }
 }
 
-}  // namespace
+// What the report knows of the run before it writes anything: the console, the run's files
+// opened, the GPS time gaps and the events in the window, the title and the output folder.
+struct Run {
+  ReportFacts facts;
+  Window window;
+  Input coo, vel, test;
+  std::vector<double> gapTimes;  // in time order; they split the tracks
+  std::string title;
+  std::string outDir;
+  const ConsoleLog* console() const { return facts.console ? &*facts.console : nullptr; }
+  std::optional<runfiles::CivilDate> firstDay() const {
+    return facts.console ? facts.console->firstDay : std::nullopt;
+  }
+};
 
-void runReport(const ReportOptions& options, std::ostream& warnings) {
+Run readRun(const ReportOptions& options) {
   std::error_code error;
   if (!fs::is_directory(options.runDir, error)) {
-    throw ReportError("run directory " + options.runDir +
-                      (fs::exists(options.runDir, error) ? ": not a directory" : ": no such directory"));
+    throw files::FileError("run directory " + options.runDir +
+                           (fs::exists(options.runDir, error) ? ": not a directory" : ": no such directory"));
   }
-
-  ReportFacts facts;
-  facts.fromH = options.fromH;
-  facts.toH = options.toH;
-  Window window{options.fromH, options.toH};
+  Run run;
+  run.facts.fromH = options.fromH;
+  run.facts.toH = options.toH;
+  run.window = Window{options.fromH, options.toH};
 
   std::string consolePath = options.console.value_or(joinPath(options.runDir, "console.txt"));
   if (options.console || runfiles::fileExists(consolePath)) {
-    facts.console = runfiles::readConsoleLog(consolePath);
+    run.facts.console = runfiles::readConsoleLog(consolePath);
   } else {
-    facts.warnings.push_back("no console file (" + consolePath +
-                             "): date, run summary and events are unknown");
+    run.facts.warnings.push_back("no console file (" + consolePath +
+                                 "): date, run summary and events are unknown");
   }
-  const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
-
-  Input coo = openInput(options.runDir, runfiles::coordinatesFile(), true);
-  Input vel = openInput(options.runDir, runfiles::velocitiesFile(), false);
-  Input test = openInput(options.runDir, runfiles::verticalTestFile(), false);
+  run.coo = openInput(options.runDir, runfiles::coordinatesFile(), true);
+  run.vel = openInput(options.runDir, runfiles::velocitiesFile(), false);
+  run.test = openInput(options.runDir, runfiles::verticalTestFile(), false);
 
   // The output directory is made only once the run's files could be opened.
-  std::string outDir = options.outDir.value_or(options.runDir);
-  fs::create_directories(outDir, error);
-  if (!fs::is_directory(outDir, error)) {
-    throw ReportError("output directory " + outDir + ": cannot be created");
+  run.outDir = options.outDir.value_or(options.runDir);
+  fs::create_directories(run.outDir, error);
+  if (!fs::is_directory(run.outDir, error)) {
+    throw files::FileError("output directory " + run.outDir + ": cannot be created");
   }
 
-  // GPS time gaps split the tracks; in time order.
-  std::vector<double> gapTimes;
-  if (console) {
+  if (const ConsoleLog* console = run.console()) {
     for (const ConsoleEvent& event : console->events) {
-      if (event.kind == EventKind::GpsTimeGap && !std::isnan(event.timeH)) {
-        gapTimes.push_back(event.timeH);
-      }
-      if (window.contains(event.timeH) || (!options.fromH && !options.toH)) {
-        facts.events.push_back(&event);
+      if (event.kind == EventKind::GpsTimeGap && !std::isnan(event.timeH))
+        run.gapTimes.push_back(event.timeH);
+      if (run.window.contains(event.timeH) || (!options.fromH && !options.toH)) {
+        run.facts.events.push_back(&event);
       }
     }
-    std::sort(gapTimes.begin(), gapTimes.end());
+    std::sort(run.gapTimes.begin(), run.gapTimes.end());
   }
+  const ConsoleLog* console = run.console();
+  run.title = options.title.value_or("VANTRIX run" +
+                                     (console && console->recordingName && !console->recordingName->empty()
+                                          ? " of " + *console->recordingName
+                                          : std::string()));
+  return run;
+}
 
-  std::string title = options.title.value_or(
-      "VANTRIX run" + (console && console->recordingName && !console->recordingName->empty()
-                           ? " of " + *console->recordingName
-                           : std::string()));
-  StagedFile htmlFile(joinPath(outDir, "report.html"));
-  StagedFile kmlFile(joinPath(outDir, "track.kml"));
-  StagedFile gpxFile(joinPath(outDir, "track.gpx"));
-  StagedFile csvFile(joinPath(outDir, "vantrix.csv"));
-  StagedFile jsonFile(joinPath(outDir, "summary.json"));
+// The five files of the report, written under temporary names, and the writers of the three
+// large ones.
+struct Outputs {
+  explicit Outputs(const Run& run)
+      : html(joinPath(run.outDir, "report.html")),
+        kmlFile(joinPath(run.outDir, "track.kml")),
+        gpxFile(joinPath(run.outDir, "track.gpx")),
+        csvFile(joinPath(run.outDir, "vantrix.csv")),
+        json(joinPath(run.outDir, "summary.json")),
+        kml(kmlFile, run.title, trackDescription(run.console()), run.firstDay()),
+        gpx(gpxFile, run.title, trackDescription(run.console()), run.firstDay()),
+        csv(csvFile, run.vel.reader != nullptr, run.test.reader != nullptr) {}
+  StagedFile html, kmlFile, gpxFile, csvFile, json;
+  KmlWriter kml;
+  GpxWriter gpx;
+  CsvWriter csv;
+  std::size_t unpaired = 0;  // velocity or test lines without a coordinates line
+};
 
-  std::optional<runfiles::CivilDate> firstDay;
-  if (console) firstDay = console->firstDay;
-  std::string description = trackDescription(console);
-  KmlWriter kml(kmlFile, title, description, firstDay);
-  GpxWriter gpx(gpxFile, title, description, firstDay);
-  CsvWriter csv(csvFile, vel.reader != nullptr, test.reader != nullptr);
-  PlotCollector plots;
-
-  // The large files are written by jobs of their own, each reading the run again with only the
-  // quick split, while other jobs check every line (their error wins, see below). Everything the
-  // jobs use is declared before the group, so that it outlives them when an error unwinds.
-  bool withVel = vel.reader != nullptr, withTest = test.reader != nullptr;
-  std::size_t unpaired = 0;
-  const std::string cooPath = joinPath(options.runDir, "vantrix.coo");
-  TaskGroup jobs;
-  for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&kml, &gpx}) {
-    jobs.run([writer, &cooPath, &window, &gapTimes, &jobs] {
-      writeTrack(*writer, cooPath, window, gapTimes, jobs.stopFlag());
+// The large files are written by jobs of their own, each reading the run again with only the
+// quick split, while the checks read every line (their error wins: they are joined first).
+void startWriters(Jobs& writers, Outputs& out, const Run& run, const std::string& runDir) {
+  const std::string cooPath = joinPath(runDir, "vantrix.coo");
+  for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&out.kml, &out.gpx}) {
+    writers.run([writer, cooPath, &run](std::stop_token stop) {
+      writeTrack(*writer, cooPath, run.window, run.gapTimes, stop);
     });
   }
-  jobs.run([&] { unpaired = writeCsv(csv, options.runDir, withVel, withTest, window, jobs.stopFlag()); });
+  bool withVel = run.vel.reader != nullptr, withTest = run.test.reader != nullptr;
+  writers.run([&out, &run, runDir, withVel, withTest](std::stop_token stop) {
+    out.unpaired = writeCsv(out.csv, runDir, withVel, withTest, run.window, stop);
+  });
+}
 
-  // Each file is checked in full (and its panels gathered) by a job of its own. These jobs run
-  // to the end of their file whatever the others do, and their group is joined first, so that a
-  // malformed line is reported with the full check's words.
-  auto check = [&window](Input& input, auto add) {
+// Each file is checked in full (and its panels gathered) by a job of its own; these run to the
+// end of their file whatever the others do, so that a malformed line is reported with the full
+// check's words.
+void checkFiles(Run& run, PlotCollector& plots) {
+  auto check = [&window = run.window](Input& input, auto add) {
     RunLine line;
     while (input.reader->next(line)) {
       ++input.count.lines;
@@ -349,64 +403,85 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
       add(line);
     }
   };
-  TaskGroup checks;
-  checks.run([&] { check(coo, [&](const RunLine& l) { plots.addCoordinates(l); }); });
-  if (withVel) checks.run([&] { check(vel, [&](const RunLine& l) { plots.addVelocities(l); }); });
-  if (withTest) checks.run([&] { check(test, [&](const RunLine& l) { plots.addVerticalTest(l); }); });
+  Jobs checks;
+  checks.run([&](std::stop_token) { check(run.coo, [&](const RunLine& l) { plots.addCoordinates(l); }); });
+  if (run.vel.reader) {
+    checks.run([&](std::stop_token) { check(run.vel, [&](const RunLine& l) { plots.addVelocities(l); }); });
+  }
+  if (run.test.reader) {
+    checks.run(
+        [&](std::stop_token) { check(run.test, [&](const RunLine& l) { plots.addVerticalTest(l); }); });
+  }
   checks.join();
-  jobs.join();
+}
 
-  for (Input* input : {&coo, &vel, &test}) {
+// What the files and the writers found, into the facts: counts, cut lines, mismatches.
+void gatherFileFacts(Run& run, const Outputs& out) {
+  ReportFacts& facts = run.facts;
+  for (Input* input : {&run.coo, &run.vel, &run.test}) {
     if (input->reader && !input->reader->warning().empty()) {
       input->count.cutLastLine = true;
       facts.warnings.push_back(input->reader->warning());
     }
     facts.files.push_back(input->count);
   }
-  if (unpaired > 0) {
-    facts.warnings.push_back(std::to_string(unpaired) +
+  if (out.unpaired > 0) {
+    facts.warnings.push_back(std::to_string(out.unpaired) +
                              " velocity or test lines match no line of vantrix.coo "
                              "(files cut, or from different runs?)");
   }
-  for (const Input* input : {&vel, &test}) {
-    std::size_t a = coo.count.lines, b = input->count.lines;
+  for (const Input* input : {&run.vel, &run.test}) {
+    std::size_t a = run.coo.count.lines, b = input->count.lines;
     if (input->reader && (a > b + 1 || b > a + 1)) {
       facts.warnings.push_back(input->count.file + " has " + std::to_string(b) + " lines, vantrix.coo " +
                                std::to_string(a) + ": files of different runs?");
     }
   }
-  facts.csvRows = csv.rows();
-  facts.trackPoints = kml.points();
-  facts.trackSegments = kml.segments();
-  if (!firstDay) facts.warnings.push_back("date unknown: track.kml and track.gpx carry no time stamps");
+  facts.csvRows = out.csv.rows();
+  facts.trackPoints = out.kml.points();
+  facts.trackSegments = out.kml.segments();
+  if (!run.firstDay()) facts.warnings.push_back("date unknown: track.kml and track.gpx carry no time stamps");
+}
 
-  ReportPage page(title);
+std::string composePage(const Run& run, const PlotCollector& plots, const ReportOptions& options) {
+  const ReportFacts& facts = run.facts;
+  ReportPage page(run.title);
   addHeader(page, facts, options.runDir);
   addSummarySection(page, facts);
   page.addPanel(plots.track());
-  plots.addPanelsTo(page, vel.reader != nullptr, test.reader != nullptr);
+  plots.addPanelsTo(page, run.vel.reader != nullptr, run.test.reader != nullptr);
   // Panels open on the span of the coordinates (the velocity files' first averaged time may lie
   // far before it); double-click in a panel shows all its data.
-  const FileCount& spanFile = coo.count.linesInWindow > 0   ? coo.count
-                              : vel.count.linesInWindow > 0 ? vel.count
-                                                            : test.count;
+  const FileCount& spanFile = run.coo.count.linesInWindow > 0   ? run.coo.count
+                              : run.vel.count.linesInWindow > 0 ? run.vel.count
+                                                                : run.test.count;
   double spanFrom = spanFile.firstTimeH, spanTo = spanFile.lastTimeH;
   page.setTimeSpan(spanFrom, spanTo);
   page.addPanel(eventPanel(facts, spanFrom, spanTo));
   if (options.compareWith) addComparisonWith(page, *options.compareWith, options.runDir);
-  htmlFile.write(page.render());
-  jsonFile.write(summaryJson(facts).dump(2));
-  jsonFile.write("\n");
+  return page.render();
+}
 
-  // Everything is written: only now do the files take their names.
-  for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) file->close();
-  // Replacing a large earlier file frees its pages inside the rename: side by side, not in turn.
-  TaskGroup renames;
-  for (StagedFile* file : {&htmlFile, &kmlFile, &gpxFile, &csvFile, &jsonFile}) {
-    renames.run([file] { file->rename(); });
+}  // namespace
+
+void runReport(const ReportOptions& options, std::ostream& warnings) {
+  Run run = readRun(options);
+  Outputs out(run);
+  PlotCollector plots;
+  {
+    Jobs writers;  // declared after what its jobs use, so that it outlives none of it
+    startWriters(writers, out, run, options.runDir);
+    checkFiles(run, plots);
+    writers.join();
   }
-  renames.join();
-  for (const std::string& warning : facts.warnings)
+  gatherFileFacts(run, out);
+  out.html.write(composePage(run, plots, options));
+  out.json.write(summaryJson(run.facts).dump(2));
+  out.json.write("\n");
+  // Everything is written: only now do the files take their names.
+  StagedFile* files[] = {&out.html, &out.kmlFile, &out.gpxFile, &out.csvFile, &out.json};
+  files::commitStaged(files);
+  for (const std::string& warning : run.facts.warnings)
     warnings << "vantrix-report: warning: " << warning << "\n";
 }
 

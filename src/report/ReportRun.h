@@ -7,8 +7,8 @@
 
 namespace vantrix::report {
 
-// Throws ReportError (or runfiles::RunFileError, exit status 1) when the run cannot be read or a
-// file cannot be written; then nothing is left in the output directory. Warnings (a cut last
+// Throws files::FileError (runfiles::RunFileError for a run file) when the run cannot be read or
+// a file cannot be written; then nothing is changed in the output directory. Warnings (a cut last
 // line, no console) go to `warnings`.
 void runReport(const ReportOptions& options, std::ostream& warnings);
 

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "report/StagedFile.h"
+#include "files/StagedFile.h"
 #include "report/TimeStamps.h"
 #include "runfiles/RunFileReader.h"
 
 namespace vantrix::report {
+
+using files::StagedFile;
 
 class TrackWriter {
  public:

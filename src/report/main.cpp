@@ -1,21 +1,23 @@
 // vantrix-report: a finished run's files and console into a quick-look report (see --help).
 #include <iostream>
 
-#include "report/ReportError.h"
+#include "files/FileError.h"
 #include "report/ReportOptions.h"
 #include "report/ReportRun.h"
 
 int main(int argc, char** argv) {
+  constexpr int kBadOption = 2, kBadRun = 1;
   try {
-    std::optional<vantrix::report::ReportOptions> options = vantrix::report::parseReportOptions(argc, argv);
-    if (!options) return 0;
-    vantrix::report::runReport(*options, std::cerr);
+    auto options = vantrix::report::parseReportOptions(argc, argv);
+    if (!options) {
+      std::cerr << "vantrix-report: " << options.problem() << "\n";
+      return kBadOption;
+    }
+    if (!*options) return 0;
+    vantrix::report::runReport(**options, std::cerr);
     return 0;
-  } catch (const vantrix::report::ReportError& error) {
-    std::cerr << "vantrix-report: " << error.what() << "\n";
-    return error.exitStatus();
   } catch (const std::exception& error) {
     std::cerr << "vantrix-report: " << error.what() << "\n";
-    return 1;
+    return kBadRun;
   }
 }

@@ -9,8 +9,7 @@
 namespace vantrix::runfiles {
 
 RunFileError::RunFileError(const std::string& file, std::size_t line, const std::string& reason)
-    : std::runtime_error(line == 0 ? file + ": " + reason
-                                   : file + ":" + std::to_string(line) + ": " + reason),
+    : files::FileError(line == 0 ? file + ": " + reason : file + ":" + std::to_string(line) + ": " + reason),
       file_(file),
       line_(line) {}
 

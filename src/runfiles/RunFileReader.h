@@ -12,14 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "files/FileError.h"
 #include "runfiles/FieldText.h"
 #include "runfiles/RunFileLayouts.h"
 
 namespace vantrix::runfiles {
 
 // A file that cannot be read, or a line that is not a line of its layout. `line` is 0 when the
-// fault concerns the whole file.
-class RunFileError : public std::runtime_error {
+// fault concerns the whole file. One of the companion programs' file errors.
+class RunFileError : public files::FileError {
  public:
   RunFileError(const std::string& file, std::size_t line, const std::string& reason);
   const std::string& file() const { return file_; }

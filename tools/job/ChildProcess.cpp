@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <system_error>
+
+#include "files/FileError.h"
 
 namespace vantrix::job {
 namespace {
@@ -75,7 +76,7 @@ ChildResult runChild(const ChildRequest& request) {
   if (pid < 0) {
     const int error = errno;
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    throw std::system_error(error, std::generic_category(), "cannot start " + request.program.string());
+    throw files::FileError::fromErrno("cannot start " + request.program.string(), error);
   }
   runningChild = pid;
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -23,7 +23,7 @@ struct ChildResult {
   int stopRequest = 0;  // a stop signal this job received while waiting, 0 when none
 };
 
-// Throws std::system_error when the process cannot be started; a program that cannot be
+// Throws files::FileError when the process cannot be started; a program that cannot be
 // executed exits 127 with the reason in its errors file.
 ChildResult runChild(const ChildRequest& request);
 

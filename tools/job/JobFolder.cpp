@@ -8,15 +8,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 #include <vector>
+
+#include "files/FileError.h"
 
 namespace vantrix::job {
 namespace fs = std::filesystem;
 namespace {
 
-std::system_error systemError(int error, const std::string& what) {
-  return std::system_error(error, std::generic_category(), what);
+files::FileError systemError(int error, const std::string& what) {
+  return files::FileError::fromErrno(what, error);
 }
 
 std::string prefixFor(const fs::path& outDir, const char* kind) {

@@ -19,13 +19,13 @@ class JobFolder {
   // Removes the folders of earlier jobs for the same OUT_DIR whose process has gone.
   void removeLeftovers() const;
 
-  // Creates the private run folder; throws std::system_error on failure.
+  // Creates the private run folder; throws files::FileError on failure.
   const std::filesystem::path& create();
   const std::filesystem::path& path() const { return building_; }
 
   // Puts the finished run folder in OUT_DIR's place; an existing OUT_DIR is swapped out in one
   // step where the system can (Linux), else moved aside first, and removed after. Throws
-  // std::system_error on failure.
+  // files::FileError on failure.
   void moveIntoPlace();
 
   // Removes the run folder (the run did not finish).

@@ -65,15 +65,10 @@ or place its folder; 128+N when the run was ended by signal N (OUT_DIR is then l
 )";
 }
 
-ParsedJobOptions parseJobOptions(const std::vector<std::string>& args) {
-  ParsedJobOptions parsed;
-  JobOptions& o = parsed.options;
+files::Expected<std::optional<JobOptions>> parseJobOptions(const std::vector<std::string>& args) {
+  JobOptions o;
   std::vector<std::string> positional;
-  auto fail = [&parsed](std::string message) {
-    parsed.kind = ParsedJobOptions::Kind::Error;
-    parsed.message = std::move(message);
-    return parsed;
-  };
+  auto fail = [](std::string message) { return files::Problem{std::move(message)}; };
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
@@ -92,10 +87,7 @@ ParsedJobOptions parseJobOptions(const std::vector<std::string>& args) {
       value = args[++i];
       return true;
     };
-    if (arg == "-h" || arg == "--help") {
-      parsed.kind = ParsedJobOptions::Kind::Help;
-      return parsed;
-    }
+    if (arg == "-h" || arg == "--help") return std::optional<JobOptions>();
     if (arg == "--sub" || arg == "--interval" || arg == "--start" || arg == "--stop") {
       if (!takeValue()) return fail(arg + " needs a value");
       const bool ok = arg == "--sub" ? isWholeNumberInByteRange(value) : isFiniteNumber(value);
@@ -124,8 +116,7 @@ ParsedJobOptions parseJobOptions(const std::vector<std::string>& args) {
   o.recording = positional[0];
   o.outDir = positional[1];
   if (o.recording.empty() || o.outDir.empty()) return fail("empty RECORDING or OUT_DIR");
-  parsed.kind = ParsedJobOptions::Kind::Run;
-  return parsed;
+  return std::optional<JobOptions>(std::move(o));
 }
 
 std::string dialogText(const JobOptions& options, const std::string& recordingName) {

@@ -1,8 +1,11 @@
 // Command line of vantrix-job: one recording, one output folder, the run's dialog values.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "files/Expected.h"
 
 namespace vantrix::job {
 
@@ -19,13 +22,8 @@ struct JobOptions {
   bool report = false;
 };
 
-struct ParsedJobOptions {
-  enum class Kind { Run, Help, Error } kind = Kind::Error;
-  JobOptions options;
-  std::string message;  // for Error
-};
-
-ParsedJobOptions parseJobOptions(const std::vector<std::string>& args);
+// No options after -h/--help; the problem with a bad command line.
+files::Expected<std::optional<JobOptions>> parseJobOptions(const std::vector<std::string>& args);
 const char* jobHelpText();
 
 // The dialog that gives the run the recording (by its name in the run folder) and the options.

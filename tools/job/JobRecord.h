@@ -1,4 +1,5 @@
-// job.json: what a job ran and how it ended, for the campaign table and for a later look.
+// job.json: what a job ran and how it ended, for the campaign table and for a later look. Names
+// are shown by the companion programs' rule (files/DisplayText.h): JSON holds text, not bytes.
 #pragma once
 
 #include <optional>
@@ -19,12 +20,10 @@ struct JobRecord {
   JobOptions options;
   std::string vantrix;  // the program that ran
   int exitStatus = 0;
-  std::optional<int> reportStatus;  // only when a report was asked for
+  std::optional<int> reportStatus;    // only when a report was asked for
+  std::vector<std::string> warnings;  // why a run that exited 0 is still no usable result
 };
 
 std::string toJson(const JobRecord& record);
-
-// A JSON string literal; bytes that are not valid UTF-8 become U+FFFD so the file stays JSON.
-std::string jsonString(const std::string& text);
 
 }  // namespace vantrix::job

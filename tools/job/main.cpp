@@ -10,12 +10,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "files/StagedFile.h"
 #include "job/ChildProcess.h"
 #include "job/JobFolder.h"
 #include "job/JobOptions.h"
@@ -82,23 +81,23 @@ std::string utcNow() {
 }
 
 void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::system_error(errno, std::generic_category(), "cannot write " + path.string());
+  vantrix::files::StagedFile file(path.string());
+  file.write(text);
+  vantrix::files::StagedFile* files[] = {&file};
+  vantrix::files::commitStaged(files);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const ParsedJobOptions parsed = parseJobOptions(args);
-  if (parsed.kind == ParsedJobOptions::Kind::Help) {
+  const auto parsed = parseJobOptions(args);
+  if (!parsed) return refuse(parsed.problem() + " (see --help)");
+  if (!*parsed) {
     std::fputs(jobHelpText(), stdout);
     return 0;
   }
-  if (parsed.kind == ParsedJobOptions::Kind::Error) return refuse(parsed.message + " (see --help)");
-  const JobOptions& options = parsed.options;
+  const JobOptions& options = **parsed;
 
   if (const std::string problem = recordingProblem(options.recording); !problem.empty()) {
     return refuse(problem);

@@ -1,5 +1,7 @@
-// An output file written under a temporary name beside its final one and renamed into place
-// only by rename(), so that a failed report leaves no half-written file.
+// An output file written under a temporary name beside its final one and renamed into place at
+// the end, so that a failed program leaves no half-written file. The temporary file is made with
+// a name of its own that nobody can have planted (O_EXCL, so a symbolic link there is refused,
+// never followed). commitStaged() puts a set of such files into place together.
 //
 // Writes are buffered; a full buffer goes to the system from a thread of the file's own while
 // the caller fills the other buffer, so that composing lines and the kernel's copy overlap.
@@ -8,16 +10,17 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-namespace vantrix::report {
+namespace vantrix::files {
 
 class StagedFile {
  public:
-  // Creates the temporary file for `finalPath`; throws ReportError when it cannot.
+  // Creates the temporary file for `finalPath`; throws FileError when it cannot.
   explicit StagedFile(std::string finalPath);
   ~StagedFile();  // removes the temporary file unless renamed
   StagedFile(const StagedFile&) = delete;
@@ -35,11 +38,14 @@ class StagedFile {
   }
   void wrote(std::size_t n) { used_ += n; }
 
-  // Writes out and closes the temporary file (throws ReportError on failure); rename() then
-  // moves it into place. Renaming is separate so that all files are complete before any moves.
+  // Writes out and closes the temporary file (throws FileError on failure); rename() then
+  // moves it into place (throws FileError). Renaming is separate so that all files are complete
+  // before any moves: commitStaged() does both for a set of files.
   void close();
   void rename();
   const std::string& finalPath() const { return finalPath_; }
+  const std::string& temporaryPath() const { return tempPath_; }
+  bool renamed() const { return renamed_; }
 
  private:
   void flushFor(std::size_t n);  // hands the buffer to the writer thread, room for n after
@@ -67,4 +73,10 @@ class StagedFile {
   std::string error_;
 };
 
-}  // namespace vantrix::report
+// Closes every file, checks that each final name can take a file (no folder there), and only
+// then renames them all. Throws FileError when any of that fails: before the renames nothing has
+// changed; when a rename itself fails, the message names the files already new and those that
+// still hold their earlier content.
+void commitStaged(std::span<StagedFile* const> files);
+
+}  // namespace vantrix::files
