@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vantrix {
+#include "lines/Notation.h"  // kMaxFieldWidth: every buffer here is sized by it
 
-// The widest field a layout may declare; every buffer here is sized by it.
-inline constexpr int kMaxFieldWidth = 255;
+namespace vantrix {
 
 // Widths are 1 to kMaxFieldWidth, minDigits and decimals 0 to the width (LineLayout checks).
 

@@ -4,104 +4,49 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "text/FieldFormat.h"
-#include "text/NotationScan.h"
 
 namespace vantrix {
 namespace {
 
-[[noreturn]] void malformed(std::string_view notation, std::string_view why) {
-  throw std::invalid_argument("malformed line layout (" + std::string(why) + "): " + std::string(notation));
-}
+// The grammar's handler for the run time: the items into a LineLayout, a malformed notation
+// thrown as std::invalid_argument with the grammar's reason.
+struct LayoutBuilder {
+  std::string_view notation;
+  std::vector<LineLayout::Item>& items;
+  std::size_t& maxLineWidth;
+  bool& hasDataField;
+  std::string literal{};
+  std::size_t lineWidth = 0;
 
-using scan::isDigit;
-using scan::readNumber;
-using scan::skipBlanks;
+  void literalChar(char c) { literal += c; }
+  void item(const lines::NotationItem& item) {
+    using Kind = LineLayout::ItemKind;
+    if (item.kind == Kind::NewLine) {
+      lineWidth = 0;
+    } else {
+      lineWidth += static_cast<std::size_t>(item.width);
+      maxLineWidth = std::max(maxLineWidth, lineWidth);
+    }
+    if (item.kind != Kind::Literal && item.kind != Kind::Skip && item.kind != Kind::NewLine)
+      hasDataField = true;
+    items.push_back({item.kind, static_cast<std::uint16_t>(item.width),
+                     static_cast<std::uint16_t>(item.detail),
+                     item.kind == Kind::Literal ? std::exchange(literal, {}) : std::string()});
+  }
+  [[noreturn]] void malformed(const char* why) const {
+    throw std::invalid_argument("malformed line layout (" + std::string(why) + "): " + std::string(notation));
+  }
+};
 
 }  // namespace
 
 LineLayout LineLayout::parse(std::string_view notation) {
   LineLayout layout;
-  std::size_t pos = 0;
-  std::size_t lineWidth = 0;
-  auto addWidth = [&](std::size_t w) {
-    lineWidth += w;
-    layout.maxLineWidth_ = std::max(layout.maxLineWidth_, lineWidth);
-  };
-  skipBlanks(notation, pos);
-  while (pos < notation.size()) {
-    if (notation[pos] == '"') {
-      std::string text;
-      ++pos;
-      for (;;) {
-        if (pos >= notation.size()) malformed(notation, "unterminated text");
-        if (notation[pos] == '"') {
-          if (pos + 1 < notation.size() && notation[pos + 1] == '"') {
-            text += '"';
-            pos += 2;
-            continue;
-          }
-          ++pos;
-          break;
-        }
-        text += notation[pos++];
-      }
-      addWidth(text.size());
-      layout.items_.push_back({ItemKind::Literal, 0, 0, std::move(text)});
-    } else if (notation[pos] == '/') {
-      ++pos;
-      lineWidth = 0;
-      layout.items_.push_back({ItemKind::NewLine, 0, 0, {}});
-    } else {
-      int count = readNumber(notation, pos);
-      if (pos >= notation.size()) malformed(notation, "missing item");
-      const char letter = notation[pos++];
-      if (letter == 'X') {
-        if (count < 1 || count > kMaxFieldWidth) malformed(notation, "bad move");
-        addWidth(static_cast<std::size_t>(count));
-        layout.items_.push_back({ItemKind::Skip, static_cast<std::uint16_t>(count), 0, {}});
-      } else {
-        if (count == -1) count = 1;
-        if (count < 1 || count > 100) malformed(notation, "bad repeat count");
-        Item item{ItemKind::Text, 0, 0, {}};
-        const int width = readNumber(notation, pos);
-        int detail = 0;
-        if (letter == 'A' && width == -1) {
-          item.kind = ItemKind::TextAsIs;
-        } else {
-          if (width < 1 || width > kMaxFieldWidth) malformed(notation, "bad field width");
-          if (letter == 'I' || letter == 'F') {
-            item.kind = letter == 'I' ? ItemKind::Integer : ItemKind::Fixed;
-            if (pos < notation.size() && notation[pos] == '.') {
-              ++pos;
-              detail = readNumber(notation, pos);
-              if (detail < 0 || detail > width) malformed(notation, "bad digits after the point");
-            } else if (letter == 'I') {
-              detail = 1;
-            } else {
-              malformed(notation, "F field without decimals");
-            }
-          } else if (letter != 'A') {
-            malformed(notation, "unknown field");
-          }
-        }
-        item.width = static_cast<std::uint16_t>(width < 0 ? 0 : width);
-        item.detail = static_cast<std::uint16_t>(detail);
-        for (int i = 0; i < count; ++i) {
-          layout.items_.push_back(item);
-          addWidth(item.width);
-        }
-        layout.hasDataField_ = true;
-      }
-    }
-    skipBlanks(notation, pos);
-    if (pos < notation.size()) {
-      if (notation[pos] != ',') malformed(notation, "expected a comma");
-      ++pos;
-      skipBlanks(notation, pos);
-    }
-  }
+  lines::parseNotation(notation,
+                       LayoutBuilder{notation, layout.items_, layout.maxLineWidth_, layout.hasDataField_});
   return layout;
 }
 

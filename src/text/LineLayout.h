@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lines/Notation.h"
 #include "text/TextSink.h"
 
 namespace vantrix {
@@ -33,7 +34,7 @@ struct FieldValue {
 
 class LineLayout {
  public:
-  enum class ItemKind : std::uint8_t { Literal, Integer, Fixed, Text, TextAsIs, Skip, NewLine };
+  using ItemKind = lines::ItemKind;
 
   struct Item {
     ItemKind kind;
@@ -42,7 +43,7 @@ class LineLayout {
     std::string literal;
   };
 
-  // Parses the notation, items separated by commas, for example
+  // Parses the notation (lines/Notation.h), items separated by commas, for example
   //   " hdr date: ", I4, 2I3, " firstday", I3
   // A repeat count before a field becomes that many items. Throws std::invalid_argument on a
   // malformed layout (layouts are fixed in the program, so that is a programming error). The

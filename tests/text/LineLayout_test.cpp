@@ -110,6 +110,42 @@ TEST(LineLayout, MalformedNotationIsRejected) {
     EXPECT_THROW(LineLayout::parse(bad), std::invalid_argument) << bad;
 }
 
+TEST(LineLayout, MalformedNotationNamesTheFault) {
+  // The grammar's own reason reaches the message (the compiler stops at the same places, with
+  // the same reasons: tests/text/CMakeLists.txt builds a few of these and expects the failure).
+  const struct {
+    const char* notation;
+    const char* reason;
+  } cases[] = {
+      {R"(" open)", "unterminated text"},
+      {R"(" ", 3)", "missing item"},
+      {R"(" ", 0X)", "bad move"},
+      {R"(" ", 256X)", "bad move"},
+      {R"(" ", 101I3)", "bad repeat count"},
+      {R"(" ", 0F5.1)", "bad repeat count"},
+      {R"(" ", I256)", "bad field width"},
+      {R"(" ", A0)", "bad field width"},
+      {R"(" ", F5.6)", "bad digits after the point"},
+      {R"(" ", I3.)", "bad digits after the point"},
+      {R"(" ", F5)", "F field without decimals"},
+      {R"(" ", E5.1)", "unknown field"},
+      {R"(" " I3)", "expected a comma"},
+      {R"(I3 I3)", "expected a comma"},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)LineLayout::parse(c.notation);
+      ADD_FAILURE() << c.notation << " was accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "malformed line layout (" + std::string(c.reason) + "): " + c.notation);
+    }
+  }
+  // The limits themselves are items.
+  for (const char* good : {R"(" ", 100I1)", R"(255X, I1)", R"(" ", F255.255)", R"(" ", I3.0)", R"(" ",)"})
+    EXPECT_NO_THROW((void)LineLayout::parse(good)) << good;
+}
+
 TEST(ListLayout, RejectionLine) {
   // A blank, the text, a blank before 37 (it follows a text) and one after it, ", hdr=", a
   // blank before -23206 and after it, 12, and the blank after the last integer removed.
