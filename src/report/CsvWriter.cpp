@@ -1,6 +1,9 @@
 #include "report/CsvWriter.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "runfiles/RunFileLayouts.h"
 
@@ -29,8 +32,10 @@ std::vector<std::pair<std::size_t, std::size_t>> columnsOf(const runfiles::Fixed
 
 }  // namespace
 
-CsvWriter::CsvWriter(StagedFile& out, bool velocities, bool verticalTest)
+CsvWriter::CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
+                     const std::optional<runfiles::CivilDate>& firstDay)
     : out_(out), velocities_(velocities), verticalTest_(verticalTest) {
+  if (firstDay) stamper_.emplace(*firstDay);
   auto take = [](const runfiles::FixedLayout& layout, std::vector<Column>& into) {
     for (auto [offset, width] : columnsOf(layout)) into.push_back({offset, width});
   };
@@ -41,7 +46,7 @@ CsvWriter::CsvWriter(StagedFile& out, bool velocities, bool verticalTest)
   header(out_, runfiles::coordinatesFile().layout, first);
   if (velocities_) header(out_, runfiles::velocitiesFile().layout, first);
   if (verticalTest_) header(out_, runfiles::verticalTestFile().layout, first);
-  out_.write("\n");
+  out_.write(",gps_time_iso,gps_seconds_of_day_s\n");
 }
 
 // Copies the row's cells straight into the file's buffer: a field's text without its padding
@@ -62,6 +67,31 @@ char* CsvWriter::cells(const runfiles::RunLine* line, const std::vector<Column>&
   return out;
 }
 
+char* CsvWriter::clock(const MergedRow& row, char* out) const {
+  double t = std::numeric_limits<double>::quiet_NaN();
+  for (const runfiles::RunLine* line : {row.coo, row.vel, row.test}) {
+    if (line && std::isnan(t)) t = line->fields[0].finite();
+  }
+  *out++ = ',';
+  if (!(std::fabs(t) <= 1e6)) return (*out++ = ',', out);
+  if (stamper_) {
+    char stamp[32];
+    std::size_t length = stamper_->write(t, stamp);
+    if (length > 0) {
+      std::memcpy(out, stamp, length - 1);  // without the zone letter
+      out += length - 1;
+    }
+  }
+  *out++ = ',';
+  // The same rounding to the millisecond as the stamp, so that both columns agree.
+  long long ms = std::llround(t * 3600000.0) % 86400000;
+  if (ms < 0) ms += 86400000;
+  char text[24];
+  int n = std::snprintf(text, sizeof text, "%lld.%03lld", ms / 1000, ms % 1000);
+  std::memcpy(out, text, static_cast<std::size_t>(n));
+  return out + n;
+}
+
 void CsvWriter::add(const MergedRow& row) {
   // A row is at most the files' line lengths plus a comma per field and its line end.
   char* out = out_.room(kMaxRow);
@@ -69,6 +99,7 @@ void CsvWriter::add(const MergedRow& row) {
   out = cells(row.coo, cooColumns_, out);
   if (velocities_) out = cells(row.vel, velColumns_, out);
   if (verticalTest_) out = cells(row.test, testColumns_, out);
+  out = clock(row, out);
   *out++ = '\n';
   out_.wrote(static_cast<std::size_t>(out - rowStart_));
   ++rows_;

@@ -1,11 +1,17 @@
 // vantrix.csv: the run's three files side by side, one row per output step, a header row of
 // column names with their units (time_h, lat_deg, ...), values as the files print them, empty
-// cells for missing values, "." decimals, LF line ends.
+// cells for missing values, "." decimals, LF line ends. Two columns close each row: the row's
+// time as a clock time, gps_time_iso "YYYY-MM-DDThh:mm:ss.sss" (GPS time, so no zone letter; the
+// run's first day plus the sample time; empty when the date is unknown), and
+// gps_seconds_of_day_s, seconds since the start of that day (both to the millisecond). The row's
+// time is its coordinates line's, else its velocity or test line's.
 #pragma once
 
 #include "files/StagedFile.h"
 #include "report/RunMerger.h"
+#include "report/TimeStamps.h"
 
+#include <optional>
 #include <vector>
 
 namespace vantrix::report {
@@ -17,22 +23,25 @@ class CsvWriter {
   // Columns for the files the run has: the coordinates always, velocities and test columns
   // when those files are present. Rows may come from readers of any FieldCheck: the cells are
   // cut from each line's text.
-  CsvWriter(StagedFile& out, bool velocities, bool verticalTest);
+  CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
+            const std::optional<runfiles::CivilDate>& firstDay = std::nullopt);
   void add(const MergedRow& row);
   std::size_t rows() const { return rows_; }
 
  private:
-  static constexpr std::size_t kMaxRow = 82 + 83 + 66 + 32;
+  static constexpr std::size_t kMaxRow = 82 + 83 + 66 + 32 + 48;
   struct Column {
     std::size_t offset, width;
   };
   char* cells(const runfiles::RunLine* line, const std::vector<Column>& columns, char* out);
+  char* clock(const MergedRow& row, char* out) const;
 
   StagedFile& out_;
   bool velocities_, verticalTest_;
   std::vector<Column> cooColumns_, velColumns_, testColumns_;
   std::size_t rows_ = 0;
   char* rowStart_ = nullptr;
+  std::optional<TimeStamper> stamper_;
 };
 
 }  // namespace vantrix::report

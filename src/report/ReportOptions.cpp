@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <iostream>
+#include <tuple>
+
+#include "page/ClockTime.h"
 
 namespace vantrix::report {
 
@@ -23,7 +26,8 @@ files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char*
       "names and renamed only when all are complete.\n\n"
       "Time stamps in track.kml and track.gpx are the date of the run's first day (from the\n"
       "console's last 'hdr date' line) plus the sample time. They are GPS time, not UTC: ahead of\n"
-      "UTC by the leap seconds (18 s since 2017), written with the 'Z' the formats require.\n"
+      "UTC by the leap seconds (18 s since 2017), written with the 'Z' the formats require;\n"
+      "--utc takes the leap seconds (--leap-seconds) off for UTC stamps.\n"
       "Without a console (or without a date line) the tracks carry no time stamps and say so.\n\n"
       "Exit status: 0 done; 1 bad run directory, unreadable file or malformed line (nothing is\n"
       "written); 2 bad option.",
@@ -32,10 +36,23 @@ files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char*
   app.add_option("-o,--output", options.outDir, "directory for the report files (default: RUN_DIR)");
   app.add_option("--console", options.console,
                  "captured console of the run (default: RUN_DIR/console.txt when it exists)");
-  app.add_option("--from", options.fromH,
-                 "first sample time to report, hours on the files' time scale (GPS time of day "
-                 "plus 24 per day since the first day)");
-  app.add_option("--to", options.toH, "last sample time to report, hours");
+  std::optional<std::string> fromText, toText;
+  app.add_option("--from", fromText,
+                 "first sample time to report: a clock time hh:mm[:ss[.s]] of GPS time (\"d+1 \" before "
+                 "it for the next day) or hours on the files' time scale (GPS time of day plus 24 "
+                 "per day since the first day)")
+      ->option_text("TIME");
+  app.add_option("--to", toText, "last sample time to report, as --from")->option_text("TIME");
+  app.add_flag("--utc", options.utc,
+               "time stamps of track.kml and track.gpx in UTC (GPS time less the leap seconds) "
+               "instead of GPS time");
+  app.add_option("--leap-seconds", options.leapSeconds,
+                 "GPS time minus UTC in seconds, for --utc (default 18, since 2017)")
+      ->check(CLI::Range(0, 100));
+  app.add_option("--track-interval", options.trackIntervalS,
+                 "least time in seconds between two points of track.kml and track.gpx (default: "
+                 "every coordinates line)")
+      ->option_text("SECONDS");
   app.add_option("--title", options.title,
                  "title of the page and the tracks (default: VANTRIX run of the recording's name)");
   app.add_option("--compare", options.compareWith,
@@ -50,6 +67,18 @@ files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char*
     return std::optional<ReportOptions>();
   } catch (const CLI::ParseError& e) {
     return files::Problem{std::string(e.what()) + "\nRun with --help for more information."};
+  }
+  for (auto [text, bound, name] :
+       {std::tuple{&fromText, &options.fromH, "--from"}, std::tuple{&toText, &options.toH, "--to"}}) {
+    if (!*text) continue;
+    *bound = page::parseTime(**text);
+    if (!*bound) {
+      return files::Problem{std::string(name) + " " + **text +
+                            ": not a time (hh:mm, hh:mm:ss, hh:mm:ss.s, d+N hh:mm:ss or hours)"};
+    }
+  }
+  if (options.trackIntervalS && !(*options.trackIntervalS >= 0 && *options.trackIntervalS < 1e9)) {
+    return files::Problem{"--track-interval takes seconds, 0 or more"};
   }
   if (options.fromH && options.toH && *options.fromH > *options.toH) {
     return files::Problem{"--from must not lie after --to"};

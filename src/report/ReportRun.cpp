@@ -80,18 +80,40 @@ Input openInput(const std::string& runDir, const runfiles::RunFileLayout& layout
   return input;
 }
 
-std::string trackDescription(const ConsoleLog* console) {
+constexpr const char* kHeightReference =
+    "Altitude is the run's height column as the navigation unit reports it (m; the recording does "
+    "not say above which surface: for an EGI normally the WGS-84 ellipsoid), written as absolute "
+    "altitude, which map tools take as above mean sea level.";
+
+std::string trackDescription(const ConsoleLog* console, const ReportOptions& options) {
+  std::string text = "Flight path of the run. ";
   if (console && console->firstDay) {
-    return "Flight path of the run. Times are GPS time (ahead of UTC by the leap seconds): the "
-           "run's first day " +
-           isoDate(*console->firstDay) +
-           " plus the sample time. Altitude is the run's height, absolute. A new segment "
-           "starts at each GPS time gap. Points without latitude, longitude or height are left "
-           "out; a missing angle is written as 0.";
+    if (options.utc) {
+      text += "Times are UTC: GPS time less " + std::to_string(options.leapSeconds) +
+              " leap seconds, from the run's first day " + isoDate(*console->firstDay) +
+              " plus the sample time. ";
+    } else {
+      text +=
+          "Times are GPS time (ahead of UTC by the leap seconds, 18 s since 2017; --utc for UTC): "
+          "the run's first day " +
+          isoDate(*console->firstDay) + " plus the sample time. ";
+    }
+  } else {
+    text +=
+        "The points carry no time stamps: the run's date is unknown (no console, or no date line "
+        "in it). ";
   }
-  return "Flight path of the run. The points carry no time stamps: the run's date is unknown "
-         "(no console, or no date line in it). Altitude is the run's height, absolute. A new "
-         "segment starts at each GPS time gap.";
+  text += kHeightReference;
+  text += " A new segment starts at each GPS time gap.";
+  if (options.trackIntervalS && *options.trackIntervalS > 0) {
+    char step[64];
+    std::snprintf(step, sizeof step, " Thinned: at least %g s between points.", *options.trackIntervalS);
+    text += step;
+  }
+  if (console && console->firstDay) {
+    text += " Points without latitude, longitude or height are left out; a missing angle is written as 0.";
+  }
+  return text;
 }
 
 std::string summaryValue(const runfiles::SummaryField& field) {
@@ -303,6 +325,8 @@ struct Run {
   std::vector<double> gapTimes;  // in time order; they split the tracks
   std::string title;
   std::string outDir;
+  std::string trackDescription;
+  TrackTiming trackTiming;
   const ConsoleLog* console() const { return facts.console ? &*facts.console : nullptr; }
   std::optional<runfiles::CivilDate> firstDay() const {
     return facts.console ? facts.console->firstDay : std::nullopt;
@@ -353,6 +377,9 @@ Run readRun(const ReportOptions& options) {
                                      (console && console->recordingName && !console->recordingName->empty()
                                           ? " of " + *console->recordingName
                                           : std::string()));
+  run.trackDescription = trackDescription(console, options);
+  run.trackTiming = {run.firstDay(), options.utc ? 1000LL * options.leapSeconds : 0,
+                     options.trackIntervalS.value_or(0)};
   return run;
 }
 
@@ -365,9 +392,9 @@ struct Outputs {
         gpxFile(joinPath(run.outDir, "track.gpx")),
         csvFile(joinPath(run.outDir, "vantrix.csv")),
         json(joinPath(run.outDir, "summary.json")),
-        kml(kmlFile, run.title, trackDescription(run.console()), run.firstDay()),
-        gpx(gpxFile, run.title, trackDescription(run.console()), run.firstDay()),
-        csv(csvFile, run.vel.reader != nullptr, run.test.reader != nullptr) {}
+        kml(kmlFile, run.title, run.trackDescription, run.trackTiming),
+        gpx(gpxFile, run.title, run.trackDescription, run.trackTiming),
+        csv(csvFile, run.vel.reader != nullptr, run.test.reader != nullptr, run.firstDay()) {}
   StagedFile html, kmlFile, gpxFile, csvFile, json;
   KmlWriter kml;
   GpxWriter gpx;

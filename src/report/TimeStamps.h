@@ -24,7 +24,9 @@ std::string isoDate(const runfiles::CivilDate& date);
 
 class TimeStamper {
  public:
-  explicit TimeStamper(const runfiles::CivilDate& firstDay) : days_(daysFromCivil(firstDay)) {}
+  // `shiftMs` is taken off every stamp (the leap seconds, for UTC stamps).
+  explicit TimeStamper(const runfiles::CivilDate& firstDay, long long shiftMs = 0)
+      : days_(daysFromCivil(firstDay)), shiftMs_(shiftMs) {}
   // Writes "YYYY-MM-DDThh:mm:ss.sssZ" (24 characters) for `hours` after the first day's start,
   // to the millisecond. Returns 0 and writes nothing when the time is not a number or lies more
   // than a million hours away.
@@ -32,6 +34,7 @@ class TimeStamper {
 
  private:
   long long days_;
+  long long shiftMs_;
   // The last day written and its text, so that most stamps only format the time of day.
   mutable long long cachedDay_ = std::numeric_limits<long long>::min();
   mutable char cachedDate_[11] = {};

@@ -21,8 +21,9 @@ std::string_view angle(const runfiles::RunLine& line, std::size_t field) {
 // XML text and attribute values reserve the same characters as HTML ones.
 std::string escapeXml(std::string_view text) { return escapeHtml(text); }
 
-TrackWriter::TrackWriter(StagedFile& out, const std::optional<runfiles::CivilDate>& firstDay) : out_(out) {
-  if (firstDay) stamper_.emplace(*firstDay);
+TrackWriter::TrackWriter(StagedFile& out, const TrackTiming& timing)
+    : out_(out), minStepH_(timing.minStepS / 3600.0) {
+  if (timing.firstDay) stamper_.emplace(*timing.firstDay, timing.utcShiftMs);
 }
 
 void TrackWriter::add(const runfiles::RunLine& line) {
@@ -32,10 +33,14 @@ void TrackWriter::add(const runfiles::RunLine& line) {
       f[coo::height].state != runfiles::FieldState::Number) {
     return;
   }
+  double t = f[coo::time].finite();
+  bool newStretch = !segmentOpen_ || breakPending_;
+  // Half a millisecond of slack: the files print times to 0.36 ms.
+  if (minStepH_ > 0 && !newStretch && !(t - lastPointH_ >= minStepH_ - 0.5e-3 / 3600.0)) return;
   char stamp[32];
   std::size_t stampLength = 0;
   if (stamper_) {
-    stampLength = stamper_->write(f[coo::time].finite(), stamp);
+    stampLength = stamper_->write(t, stamp);
     if (stampLength == 0) return;  // a track point with a date needs its time
   }
   if (segmentOpen_ && breakPending_) {
@@ -49,12 +54,13 @@ void TrackWriter::add(const runfiles::RunLine& line) {
     ++segments_;
   }
   writePoint(line, stamp, stampLength);
+  lastPointH_ = t;
   ++points_;
 }
 
 KmlWriter::KmlWriter(StagedFile& out, const std::string& title, const std::string& description,
-                     const std::optional<runfiles::CivilDate>& firstDay)
-    : TrackWriter(out, firstDay) {
+                     const TrackTiming& timing)
+    : TrackWriter(out, timing) {
   out_.write(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
@@ -115,8 +121,8 @@ void KmlWriter::finish() {
 }
 
 GpxWriter::GpxWriter(StagedFile& out, const std::string& title, const std::string& description,
-                     const std::optional<runfiles::CivilDate>& firstDay)
-    : TrackWriter(out, firstDay) {
+                     const TrackTiming& timing)
+    : TrackWriter(out, timing) {
   out_.write(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<gpx version=\"1.1\" creator=\"vantrix-report\" "

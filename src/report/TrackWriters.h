@@ -4,7 +4,8 @@
 //   track.gpx  one trk with a trkseg per stretch, ele and time per point.
 // Without the run's date the points carry no time: the KML then holds plain LineStrings (a
 // gx:Track needs a time per point) and the GPX points have no <time>; both files say so.
-// Values are copied as the run's files print them.
+// Values are copied as the run's files print them. With a least step between points, a stretch
+// keeps its first point and then each point at least that long after the last one kept.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,13 @@
 namespace vantrix::report {
 
 using files::StagedFile;
+
+// How the points are stamped and thinned.
+struct TrackTiming {
+  std::optional<runfiles::CivilDate> firstDay;  // no time stamps without it
+  long long utcShiftMs = 0;                     // taken off the GPS time: the leap seconds for UTC
+  double minStepS = 0;                          // least time between two points of a stretch
+};
 
 class TrackWriter {
  public:
@@ -31,7 +39,7 @@ class TrackWriter {
   std::size_t segments() const { return segments_; }
 
  protected:
-  TrackWriter(StagedFile& out, const std::optional<runfiles::CivilDate>& firstDay);
+  TrackWriter(StagedFile& out, const TrackTiming& timing);
   virtual void openSegment() = 0;
   virtual void closeSegment() = 0;
   virtual void writePoint(const runfiles::RunLine& coo, const char* stamp, std::size_t stampLength) = 0;
@@ -42,6 +50,8 @@ class TrackWriter {
 
  private:
   bool breakPending_ = false;
+  double minStepH_ = 0;
+  double lastPointH_ = 0;
   std::size_t points_ = 0;
   std::size_t segments_ = 0;
 };
@@ -49,7 +59,7 @@ class TrackWriter {
 class KmlWriter : public TrackWriter {
  public:
   KmlWriter(StagedFile& out, const std::string& title, const std::string& description,
-            const std::optional<runfiles::CivilDate>& firstDay);
+            const TrackTiming& timing);
   void finish() override;
 
  private:
@@ -61,7 +71,7 @@ class KmlWriter : public TrackWriter {
 class GpxWriter : public TrackWriter {
  public:
   GpxWriter(StagedFile& out, const std::string& title, const std::string& description,
-            const std::optional<runfiles::CivilDate>& firstDay);
+            const TrackTiming& timing);
   void finish() override;
 
  private:

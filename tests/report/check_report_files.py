@@ -3,9 +3,11 @@
 the program: the fixed-column files by their columns, the CSV with Python's csv module, the tracks
 with xmllint, summary.json with the json module against the console's summary lines.
 
-    check_report_files.py RUN_DIR OUT_DIR [--from H --to H]
+    check_report_files.py RUN_DIR OUT_DIR [--from TIME --to TIME] [--utc] [--leap-seconds N]
+                          [--track-interval S]
 """
 import csv
+import datetime
 import json
 import math
 import os
@@ -75,13 +77,50 @@ def console_summary(path):
     return values
 
 
+def hours(text):
+    """Decimal hours, or a clock time hh:mm[:ss[.s]] (optionally after "d+N ")."""
+    day = 0
+    m = re.fullmatch(r"d\+(\d+) (.*)", text)
+    if m:
+        day, text = int(m.group(1)), m.group(2)
+    if ":" not in text:
+        return float(text)
+    parts = text.split(":")
+    seconds = float(parts[2]) if len(parts) > 2 else 0.0
+    return day * 24 + int(parts[0]) + int(parts[1]) / 60 + seconds / 3600
+
+
+def option(name, default=None):
+    return sys.argv[sys.argv.index(name) + 1] if name in sys.argv else default
+
+
+def first_day(console_path):
+    """The date of the console's last "hdr date" line."""
+    day = None
+    for line in open(console_path, encoding="ascii"):
+        m = re.match(r" hdr date: +(\d+) +(\d+) +(\d+)", line)
+        if m:
+            day = datetime.date(int(m.group(1)), int(m.group(2)), int(m.group(3)))
+    return day
+
+
+def stamp(day, t, shift_s=0):
+    """ISO 8601 of the day plus t hours less shift_s seconds, to the millisecond."""
+    ms = round(float(t) * 3600000) - shift_s * 1000
+    moment = datetime.datetime.combine(day, datetime.time()) + datetime.timedelta(milliseconds=ms)
+    return moment.strftime("%Y-%m-%dT%H:%M:%S.") + "%03d" % (moment.microsecond // 1000)
+
+
 def main():
     run_dir, out_dir = sys.argv[1], sys.argv[2]
     low = high = None
     if "--from" in sys.argv:
-        low = float(sys.argv[sys.argv.index("--from") + 1])
+        low = hours(option("--from"))
     if "--to" in sys.argv:
-        high = float(sys.argv[sys.argv.index("--to") + 1])
+        high = hours(option("--to"))
+    utc = "--utc" in sys.argv
+    leap = int(option("--leap-seconds", "18"))
+    interval = float(option("--track-interval", "0"))
 
     coo = read_fixed(os.path.join(run_dir, "vantrix.coo"), COO)
     vel = read_fixed(os.path.join(run_dir, "vantrix.vel"), VEL)
@@ -96,7 +135,7 @@ def main():
     check("\r" not in raw, "CSV lines end with LF only")
     rows = list(csv.reader(raw.splitlines()))
     header = [n for n, _, _ in COO] + ([n for n, _, _ in VEL] if vel is not None else []) + \
-        ([n for n, _, _ in TEST] if test is not None else [])
+        ([n for n, _, _ in TEST] if test is not None else []) + ["gps_time_iso", "gps_seconds_of_day_s"]
     check(rows[0] == header, "CSV header %s" % rows[0])
     body = rows[1:]
     check(all(len(r) == len(header) for r in body), "every CSV row has every column")
@@ -109,15 +148,21 @@ def main():
         got = [r[offset:offset + width] for r in body if any(r[offset:offset + width])]
         check(got == lines, "CSV columns %d.. hold the file's %d lines in order (got %d)"
               % (offset, len(lines), len(got)))
+    console_path = os.path.join(run_dir, "console.txt")
+    day = first_day(console_path) if os.path.exists(console_path) else None
+    for r in body:  # the clock columns: the row's first time on the first day's clock
+        t = next(r[o] for o in [0, len(COO), len(COO) + len(VEL)] if o < len(header) - 2 and r[o])
+        seconds = round(float(t) * 3600000) % 86400000
+        check(r[-1] == "%d.%03d" % (seconds // 1000, seconds % 1000), "seconds of day %s for %s" % (r[-1], t))
+        check(r[-2] == (stamp(day, t) if day else ""), "clock time %s for %s" % (r[-2], t))
     for r in body:  # pairing: a velocity line's averaged time never lies after its step's time
         if r[0] and vel is not None and r[len(COO)]:
             check(float(r[len(COO)]) <= float(r[0]), "velocity time after coordinates time: %s" % r)
-        for value in r:
+        for value in r[:-2]:
             if value:
                 check(math.isfinite(float(value)) or "Inf" in value, "number %r" % value)
 
     # Events from the console, independently: the GPS gap lines (end of each gap, hours).
-    console_path = os.path.join(run_dir, "console.txt")
     has_console = os.path.exists(console_path)
     gaps = []
     if has_console:
@@ -126,7 +171,16 @@ def main():
                 gaps.append(float(line[15:24]))
     # Track points: coordinates lines with a position; a new stretch after each gap.
     points = [r for r in coo_w if r[1] and r[2] and r[3]]
-    stretches = len({sum(1 for g in gaps if g <= float(p[0])) for p in points})
+    stretch_of = lambda p: sum(1 for g in gaps if g <= float(p[0]))
+    stretches = len({stretch_of(p) for p in points})
+    if interval > 0:  # each stretch's first point, then each at least the interval after the last
+        kept = []
+        for p in points:
+            if not kept or stretch_of(kept[-1]) != stretch_of(p) or \
+                    (float(p[0]) - float(kept[-1][0])) * 3600 >= interval - 0.0005:
+                kept.append(p)
+        check(len(kept) < len(points), "--track-interval thins the track")
+        points = kept
     kml = os.path.join(out_dir, "track.kml")
     gpx = os.path.join(out_dir, "track.gpx")
     for path in (kml, gpx):
@@ -139,6 +193,16 @@ def main():
         check(xpath_count(kml, 'count(//*[local-name()="Track"])') == stretches,
               "KML tracks: %d expected" % stretches)
         check(xpath_count(gpx, 'count(//*[local-name()="time"])') == len(points), "GPX times")
+        # Every stamp exactly: the first day plus the sample time, less the leap seconds for UTC.
+        expected = [stamp(day, p[0], leap if utc else 0) + "Z" for p in points]
+        gpx_times = re.findall(r"<time>([^<]*)</time>", open(gpx).read())
+        kml_times = re.findall(r"<when>([^<]*)</when>", open(kml).read())
+        check(gpx_times == expected, "GPX times: %s... expected %s..." % (gpx_times[:2], expected[:2]))
+        check(kml_times == expected, "KML times: %s... expected %s..." % (kml_times[:2], expected[:2]))
+        description = re.search(r"<desc>([^<]*)</desc>", open(gpx).read()).group(1)
+        scale = "UTC: GPS time less %d leap seconds" % leap if utc else "GPS time"
+        check(scale in description, "the GPX description names the time scale: " + description)
+        check("height" in description and "ellipsoid" in description, "the description says the height's reference")
     else:
         check(xpath_count(kml, 'count(//*[local-name()="LineString"])') == stretches, "KML lines")
         check(xpath_count(gpx, 'count(//*[local-name()="time"])') == 0, "GPX without times")
