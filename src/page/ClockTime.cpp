@@ -47,8 +47,8 @@ std::string clockTime(double hours, int decimals) {
   char text[48];
   int n = 0;
   if (day != 0) n = std::snprintf(text, sizeof text, "d%+lld ", day);
-  n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%02lld:%02lld:%02lld", seconds / 3600,
-                     seconds / 60 % 60, seconds % 60);
+  n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%02lld:%02lld:%02lld",
+                     seconds / 3600, seconds / 60 % 60, seconds % 60);
   if (decimals > 0) {
     std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ".%0*lld", decimals, fraction);
   }

@@ -10,11 +10,11 @@ namespace vantrix::report {
 
 struct ReportOptions {
   std::string runDir = ".";
-  std::optional<std::string> outDir;   // default: runDir
-  std::optional<std::string> console;  // default: runDir/console.txt when it exists
-  std::optional<double> fromH, toH;    // window of sample time, hours
-  bool utc = false;                    // track time stamps in UTC instead of GPS time
-  int leapSeconds = 18;                // GPS time minus UTC, for --utc
+  std::optional<std::string> outDir;     // default: runDir
+  std::optional<std::string> console;    // default: runDir/console.txt when it exists
+  std::optional<double> fromH, toH;      // window of sample time, hours
+  bool utc = false;                      // track time stamps in UTC instead of GPS time
+  int leapSeconds = 18;                  // GPS time minus UTC, for --utc
   std::optional<double> trackIntervalS;  // least time between track points
   std::optional<std::string> title;
   std::optional<std::string> compareWith;  // an archived run folder to compare the run with

@@ -20,14 +20,15 @@ TEST(ClockTime, FormatsHoursOfTheRunsDays) {
       {9.6991622, 0, "09:41:57"},
       {9.6991622, 1, "09:41:57.0"},
       {9.6991622, 3, "09:41:56.984"},
-      {9.9999999, 0, "10:00:00"},         // rounding carries into the hour
+      {9.9999999, 0, "10:00:00"},          // rounding carries into the hour
       {23.99999999, 1, "d+1 00:00:00.0"},  // ... and into the next day
       {24.0 + 130.0 / 3600, 0, "d+1 00:02:10"},
       {48.5, 0, "d+2 00:30:00"},
       {0.0, 2, "00:00:00.00"},
       {-0.5, 0, "d-1 23:30:00"},
   };
-  for (const Case& c : cases) EXPECT_EQ(clockTime(c.hours, c.decimals), c.text) << c.hours << " " << c.decimals;
+  for (const Case& c : cases)
+    EXPECT_EQ(clockTime(c.hours, c.decimals), c.text) << c.hours << " " << c.decimals;
   EXPECT_EQ(clockTime(std::numeric_limits<double>::quiet_NaN()), "");
   EXPECT_EQ(clockTime(std::numeric_limits<double>::infinity()), "");
 }

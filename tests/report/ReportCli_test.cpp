@@ -53,8 +53,9 @@ std::size_t filesIn(const std::string& path) {
 TEST(ReportCli, BadOptionsExitTwo) {
   ScratchDir dir;
   dir.write("vantrix.coo", kCoo);
-  for (const char* arguments : {"--bogus", "--from x", "--from 3 --to 1", "a b", "--from 9:60", "--to 9:40:00x",
-                                "--from 10:00 --to 9:59:59.9", "--track-interval -1", "--leap-seconds x"}) {
+  for (const char* arguments :
+       {"--bogus", "--from x", "--from 3 --to 1", "a b", "--from 9:60", "--to 9:40:00x",
+        "--from 10:00 --to 9:59:59.9", "--track-interval -1", "--leap-seconds x"}) {
     Result r = report(dir, dir.path() + " " + arguments);
     EXPECT_EQ(r.status, 2) << arguments << ": " << r.err;
     EXPECT_FALSE(r.err.empty());
@@ -66,8 +67,9 @@ TEST(ReportCli, HelpNamesEveryOptionAndTheTimeScale) {
   ScratchDir dir;
   Result r = report(dir, "--help");
   EXPECT_EQ(r.status, 0);
-  for (const char* text : {"RUN_DIR", "--output", "--console", "--from", "--to", "--title", "--utc",
-                           "--leap-seconds", "--track-interval", "hh:mm", "GPS time, not UTC", "leap seconds"}) {
+  for (const char* text :
+       {"RUN_DIR", "--output", "--console", "--from", "--to", "--title", "--utc", "--leap-seconds",
+        "--track-interval", "hh:mm", "GPS time, not UTC", "leap seconds"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
