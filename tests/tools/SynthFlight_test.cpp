@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "synth/DetMath.h"
 #include "synth/Trajectory.h"
@@ -121,7 +122,11 @@ TEST_P(synthFlight, PhasesFollowOneAnotherLikeARealFlight) {
 
 INSTANTIATE_TEST_SUITE_P(Plans, synthFlight,
                          ::testing::Values(Plan{60, 1}, Plan{180, 1}, Plan{180, 9}, Plan{1500, 4},
-                                           Plan{7200, 2}, Plan{110000, 3}));
+                                           Plan{7200, 2}, Plan{110000, 3}),
+                         [](const auto& test) {
+                           return std::to_string(static_cast<long>(test.param.duration)) + "s_seed" +
+                                  std::to_string(test.param.seed);
+                         });
 
 TEST(synthDeterministicMath, AgreesWithTheLibraryFunctions) {
   for (double x = -40.0; x <= 40.0; x += 0.0173) {
