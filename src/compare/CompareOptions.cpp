@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "version/ProgramVersion.h"
+
 namespace vantrix::compare {
 
 files::Expected<std::optional<CompareOptions>> parseCompareOptions(int argc, char** argv) {
@@ -25,8 +27,10 @@ files::Expected<std::optional<CompareOptions>> parseCompareOptions(int argc, cha
       "Exit status: 0 all identical (or within tolerance); 1 differences; 2 trouble (a missing\n"
       "folder, an unreadable file, a line that is no line of its layout, a bad option).",
       "vantrix-compare"};
-  app.add_option("OLD", options.oldPath, "the archived run folder (or file)")->required();
-  app.add_option("NEW", options.newPath, "the new run folder (or file)")->required();
+  // OLD and NEW are checked after the parse, so that an unknown option is named before a missing
+  // folder is.
+  app.add_option("OLD", options.oldPath, "the archived run folder (or file)");
+  app.add_option("NEW", options.newPath, "the new run folder (or file)");
   app.add_option("--tolerance", options.tolerances,
                  "NAME=VALUE: count differences of at most VALUE in the column NAME as equal, reported "
                  "apart as within tolerance; names as in vantrix-report's CSV header (time_h, lat_deg, "
@@ -37,14 +41,28 @@ files::Expected<std::optional<CompareOptions>> parseCompareOptions(int argc, cha
   app.add_option("--html", options.htmlPath,
                  "also write an offline page (uPlot, no network needed) with a difference-over-time "
                  "panel per differing column to FILE");
+  app.set_version_flag("--version", std::string("vantrix-compare ") + vantrix::programVersion(),
+                       "show the version and exit");
+  app.allow_extras();
+  const auto bad = [](const std::string& what) {
+    return files::Problem{what + "\nRun with --help for more information."};
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return std::optional<CompareOptions>();
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << "\n";
+    return std::optional<CompareOptions>();
   } catch (const CLI::ParseError& e) {
-    return files::Problem{std::string(e.what()) + "\nRun with --help for more information."};
+    return bad(e.what());
   }
+  for (const std::string& extra : app.remaining()) {
+    if (extra == "--") continue;  // the end of the options, kept by CLI11 among the extras
+    return bad((extra.size() > 1 && extra[0] == '-' ? "unknown option " : "unexpected argument ") + extra);
+  }
+  if (app.count("OLD") == 0 || app.count("NEW") == 0) return bad("OLD and NEW are required");
   return std::optional<CompareOptions>(std::move(options));
 }
 

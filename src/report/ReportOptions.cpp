@@ -7,6 +7,8 @@
 
 #include "page/ClockTime.h"
 
+#include "version/ProgramVersion.h"
+
 namespace vantrix::report {
 
 files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char** argv) {
@@ -60,13 +62,26 @@ files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char*
                  "does) and add its findings and a difference-over-time panel per differing column "
                  "to report.html")
       ->option_text("OLD");
+  app.set_version_flag("--version", std::string("vantrix-report ") + vantrix::programVersion(),
+                       "show the version and exit");
+  app.allow_extras();
+  const auto bad = [](const std::string& what) {
+    return files::Problem{what + "\nRun with --help for more information."};
+  };
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return std::optional<ReportOptions>();
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << "\n";
+    return std::optional<ReportOptions>();
   } catch (const CLI::ParseError& e) {
-    return files::Problem{std::string(e.what()) + "\nRun with --help for more information."};
+    return bad(e.what());
+  }
+  for (const std::string& extra : app.remaining()) {
+    if (extra == "--") continue;  // the end of the options, kept by CLI11 among the extras
+    return bad((extra.size() > 1 && extra[0] == '-' ? "unknown option " : "unexpected argument ") + extra);
   }
   for (auto [text, bound, name] :
        {std::tuple{&fromText, &options.fromH, "--from"}, std::tuple{&toText, &options.toH, "--to"}}) {

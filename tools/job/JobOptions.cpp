@@ -54,6 +54,7 @@ Options (the dialog's values):
   --no-velocities      positions only
   --report             run vantrix-report on the finished run
   -h, --help           this text
+  --version            the version of vantrix-job
 
 vantrix and vantrix-report are taken from the directory named by VANTRIX_BIN_DIR, or else from
 the directory this program lies in.
@@ -88,6 +89,11 @@ files::Expected<std::optional<JobOptions>> parseJobOptions(const std::vector<std
       return true;
     };
     if (arg == "-h" || arg == "--help") return std::optional<JobOptions>();
+    if (arg == "--version" && !hasInlineValue) {
+      JobOptions version;
+      version.showVersion = true;
+      return std::optional<JobOptions>(std::move(version));
+    }
     if (arg == "--sub" || arg == "--interval" || arg == "--start" || arg == "--stop") {
       if (!takeValue()) return fail(arg + " needs a value");
       const bool ok = arg == "--sub" ? isWholeNumberInByteRange(value) : isFiniteNumber(value);

@@ -20,9 +20,10 @@ struct JobOptions {
   std::string stop = "9999";
   bool velocities = true;
   bool report = false;
+  bool showVersion = false;  // --version: print the version and do nothing else
 };
 
-// No options after -h/--help; the problem with a bad command line.
+// No options after -h/--help, options with only showVersion after --version; the problem with a bad command line.
 files::Expected<std::optional<JobOptions>> parseJobOptions(const std::vector<std::string>& args);
 const char* jobHelpText();
 

@@ -19,6 +19,7 @@
 #include "job/JobFolder.h"
 #include "job/JobOptions.h"
 #include "job/JobRecord.h"
+#include "version/ProgramVersion.h"
 
 namespace fs = std::filesystem;
 using namespace vantrix::job;
@@ -95,7 +96,11 @@ int main(int argc, char** argv) {
   if (!parsed) return refuse(parsed.problem() + " (see --help)");
   if (!*parsed) {
     std::fputs(jobHelpText(), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if ((*parsed)->showVersion) {
+    std::printf("vantrix-job %s\n", vantrix::programVersion());
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const JobOptions& options = **parsed;
 

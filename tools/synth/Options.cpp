@@ -150,6 +150,7 @@ Faults:
   --odd-length               add one byte after the last record
 
   -h, --help                 show this text
+  --version                  show the version
 
 What the navigation messages carry (32 words): mode word 0, 1, 2 while aligning, 3 in
 navigation, 4 without GPS; status 0x4000 standby, 0x2000 coarse alignment, 0x0800 fine
@@ -268,6 +269,10 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     std::optional<std::string> value;
     if (name == "-h" || name == "--help") {
       result.kind = ParseResult::Kind::Help;
+      return result;
+    }
+    if (name == "--version") {
+      result.kind = ParseResult::Kind::Version;
       return result;
     }
     if (name == "--no-other-traffic") {

@@ -52,7 +52,7 @@ struct Options {
 };
 
 struct ParseResult {
-  enum class Kind { Run, Help, Error };
+  enum class Kind { Run, Help, Version, Error };
   Kind kind = Kind::Run;
   Options options;
   std::string message;  // the error, for Kind::Error

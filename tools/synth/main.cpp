@@ -7,13 +7,18 @@
 
 #include "synth/Generator.h"
 #include "synth/Options.h"
+#include "version/ProgramVersion.h"
 
 int main(int argc, char** argv) {
   using namespace vantrix::synth;
   const ParseResult parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.kind == ParseResult::Kind::Help) {
     std::fputs(helpText(), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (parsed.kind == ParseResult::Kind::Version) {
+    std::printf("vantrix-synth %s\n", vantrix::programVersion());
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (parsed.kind == ParseResult::Kind::Error) {
     std::fprintf(stderr, "vantrix-synth: %s (see --help)\n", parsed.message.c_str());
