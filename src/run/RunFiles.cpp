@@ -1,7 +1,9 @@
 #include "run/RunFiles.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +13,9 @@
 
 namespace vantrix {
 namespace {
+
+// As fopen creates files: read and write for all, less the umask.
+constexpr mode_t kNewFileMode = 0666;
 
 std::string systemReason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
@@ -36,8 +41,11 @@ OpenResult openRecording(const std::string& name) {
   }
   const int openError = errno;
   if (openError != ENOENT) return OpenResult::failure(openError);
+  // Created without emptying: a file that appeared meanwhile under the name keeps its content.
   errno = 0;
-  if (!open(name, "wb")) return OpenResult::failure(errno);
+  const int created = ::open(name.c_str(), O_WRONLY | O_CREAT, kNewFileMode);
+  if (created < 0) return OpenResult::failure(errno);
+  ::close(created);
   errno = 0;
   FileHandle f = open(name, "rb");
   if (!f) return OpenResult::failure(errno);
@@ -45,13 +53,17 @@ OpenResult openRecording(const std::string& name) {
 }
 
 OpenResult openOutputFile(const std::string& name) {
+  // One open that creates the file when absent and never empties it: a run that then loses the
+  // lock to another has changed nothing of the other's file.
   errno = 0;
-  FileHandle f = open(name, "r+b");
-  if (!f && errno == ENOENT) {
-    errno = 0;
-    f = open(name, "w+b");
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT, kNewFileMode);
+  if (fd < 0) return OpenResult::failure(errno);
+  FileHandle f(::fdopen(fd, "r+b"));
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    return OpenResult::failure(error);
   }
-  if (!f) return OpenResult::failure(errno);
   // The sink buffers whole blocks itself.
   std::setvbuf(f.get(), nullptr, _IONBF, 0);
   return OpenResult(std::move(f));
@@ -87,10 +99,13 @@ void OutputFile::close() {
   struct stat st {};
   const bool regular = fstat(fileno(file_.get()), &st) == 0 && S_ISREG(st.st_mode);
   if (sink_.linesWritten() > 0 && regular) {
-    // By name, as the user sees it: a file removed during the run is reported, not cut unseen.
-    std::error_code ec;
-    std::filesystem::resize_file(sink_.name(), sink_.bytesWritten(), ec);
-    if (ec && !failure) failure.emplace(sink_.name(), ec.message(), "cut");
+    // Through the descriptor: the file cut is the file written, even when it was renamed or
+    // removed during the run and another file now has its name.
+    errno = 0;
+    int cut;
+    do cut = ::ftruncate(fileno(file_.get()), static_cast<off_t>(sink_.bytesWritten()));
+    while (cut != 0 && errno == EINTR);
+    if (cut != 0 && !failure) failure.emplace(sink_.name(), systemReason(errno), "cut");
   }
   errno = 0;
   if (std::fclose(file_.release()) != 0 && !failure) failure.emplace(sink_.name(), systemReason(errno));

@@ -1,12 +1,18 @@
 #include "support/WholeRun.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace vantrix::testing {
 
@@ -80,6 +86,76 @@ RunResult runVantrix(const ScratchDir& dir, const std::string& dialog, const std
   r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (stdoutTarget.empty()) r.out = slurp(out);
   r.err = slurp(io + "/stderr");
+  return r;
+}
+
+BackgroundRun::BackgroundRun(const ScratchDir& dir, const std::string& dialog,
+                             const std::vector<std::pair<std::string, std::string>>& environment) {
+  // Each run of a test gets its own dialog and error file beside the working directory.
+  static int runs = 0;
+  io_ = dir.ioPath() + "/background" + std::to_string(++runs);
+  {
+    std::ofstream in(io_ + ".dialog", std::ios::binary | std::ios::trunc);
+    in << dialog;
+  }
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : environment) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+    if (!replaced) entries.push_back(entry);
+  }
+  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  const std::string dialogPath = io_ + ".dialog";
+  const std::string errPath = io_ + ".stderr";
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("cannot start vantrix");
+  if (pid_ == 0) {
+    const int in = open(dialogPath.c_str(), O_RDONLY);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(pipeEnds[1], 1);
+    dup2(err, 2);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    execle(VANTRIX_BINARY, VANTRIX_BINARY, static_cast<char*>(nullptr), envp.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  console_ = pipeEnds[0];
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (console_ >= 0) close(console_);
+}
+
+bool BackgroundRun::waitForConsole() {
+  pollfd ready{console_, POLLIN, 0};
+  return poll(&ready, 1, 30000) == 1;
+}
+
+RunResult BackgroundRun::finish() {
+  RunResult r;
+  char buffer[65536];
+  for (ssize_t n; (n = read(console_, buffer, sizeof buffer)) > 0;)
+    r.out.append(buffer, static_cast<std::size_t>(n));
+  close(console_);
+  console_ = -1;
+  int status = 0;
+  if (waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) r.exitStatus = WEXITSTATUS(status);
+  pid_ = -1;
+  r.err = slurp(io_ + ".stderr");
   return r;
 }
 

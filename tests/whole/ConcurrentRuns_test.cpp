@@ -4,8 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 #include <filesystem>
 #include <map>
@@ -102,6 +107,70 @@ TEST(ConcurrentRuns, SecondRunStopsWithoutChangingTheFirstRunsFiles) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << dir.read("../first.stderr");
   EXPECT_EQ(firstOut, single.out);
   EXPECT_EQ(dir.read("vantrix.coo"), singleLines);
+}
+
+// 5000 navigation messages (420000 bytes of "vantrix.coo" with outputInterval 0 and startTime
+// -1, more than the file's buffer, so part of it reaches the file while the loop runs), then
+// 12000 rejected record headers: the console's first block goes out only after the navigation
+// messages, and a run whose console is not read waits in its loop after that.
+void writeLongRecording(const ScratchDir& dir) {
+  RecordingBuilder rec;
+  PcStamp t;
+  t.hour = 0;
+  NavWords nav;
+  for (int i = 0; i < 5000; ++i) {
+    nav.tag = static_cast<std::uint16_t>(i * 100);
+    rec.message(t, 17, nav.words());
+  }
+  for (int i = 0; i < 12000; ++i) rec.recordHeader(t, 0xA55A, 0x0000);
+  rec.writeTo(dir.file("rec.bin"));
+}
+
+// Two runs start in a fresh folder and race for "vantrix.coo": the losing run opened the name
+// while no file was there, and the winner then creates, locks and writes it before the loser goes
+// on. The loser stops with its message and leaves the winner's file alone: the winner's file holds
+// exactly what it would have held alone.
+TEST(ConcurrentRuns, LosingRunOfARaceLeavesTheWinnersFileAlone) {
+  ScratchDir alone;
+  writeLongRecording(alone);
+  const RunResult single = runVantrix(alone, kDialog);
+  ASSERT_EQ(single.exitStatus, 0) << single.err;
+  const std::string singleLines = alone.read("vantrix.coo");
+  ASSERT_EQ(singleLines.size(), 5000u * 84u);
+
+  ScratchDir dir;
+  writeLongRecording(dir);
+  const std::string hold = dir.ioPath() + "/hold";
+  ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  BackgroundRun loser(dir, kDialog,
+                      {{"LD_PRELOAD", VANTRIX_OUTPUT_FILE_FAULTS},
+                       {"VANTRIX_TEST_HOLD_OPEN", "vantrix.coo"},
+                       {"VANTRIX_TEST_HOLD_FIFO", hold},
+                       {"ASAN_OPTIONS", std::string("verify_asan_link_order=0:") + (asan ? asan : "")}});
+  // Returns once the loser is held right after its open of "vantrix.coo".
+  const int release = open(hold.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(release, 0);
+
+  BackgroundRun winner(dir, kDialog);
+  ASSERT_TRUE(winner.waitForConsole()) << "the winning run wrote nothing";
+  ASSERT_GT(fs::file_size(dir.file("vantrix.coo")), 0u) << "the winning run has not written its file yet";
+  close(release);  // the loser goes on
+  const RunResult lost = loser.finish();
+  EXPECT_EQ(lost.exitStatus, 1);
+  EXPECT_EQ(lost.err, "vantrix: vantrix.coo is in use by another run\n");
+  EXPECT_EQ(lost.out.find(" Total records read:"), std::string::npos) << lost.out;
+
+  const RunResult won = winner.finish();
+  EXPECT_EQ(won.exitStatus, 0) << won.err;
+  EXPECT_EQ(won.out, single.out);
+  const std::string lines = dir.read("vantrix.coo");
+  EXPECT_EQ(lines.size(), singleLines.size());
+  EXPECT_TRUE(lines == singleLines)
+      << "the winner's file differs from its run alone, first at byte "
+      << std::distance(
+             lines.begin(),
+             std::mismatch(lines.begin(), lines.end(), singleLines.begin(), singleLines.end()).first);
 }
 
 }  // namespace

@@ -260,29 +260,6 @@ TEST(Failures, RecordingCannotBeOpenedWithStandardOutputFull) {
   EXPECT_NE(r.err.find(std::strerror(EISDIR)), std::string::npos) << r.err;
 }
 
-// A file that cannot be cut after its last line (here: gone by the end of the run) is a failure
-// naming the file and the reason.
-TEST(Failures, FileThatCannotBeCut) {
-  ScratchDir dir;
-  dir.write("vantrix.coo", std::string(500, 'x'));
-  OpenResult opened = openOutputFile(dir.file("vantrix.coo"));
-  ASSERT_TRUE(opened.ok()) << opened.reason();
-  OutputFile file(dir.file("vantrix.coo"), opened.take());
-  char* line = file.sink().beginLine(3);
-  std::memcpy(line, " ok", 3);
-  file.sink().finishLine(3);
-  fs::remove(dir.file("vantrix.coo"));
-  try {
-    file.close();
-    ADD_FAILURE() << "no failure reported";
-  } catch (const OutputFailure& failure) {
-    EXPECT_EQ(failure.file(), dir.file("vantrix.coo"));
-    EXPECT_EQ(std::string(failure.what()).rfind("cannot cut " + dir.file("vantrix.coo") + ": ", 0), 0u)
-        << failure.what();
-    EXPECT_NE(std::string(failure.what()).find(std::strerror(ENOENT)), std::string::npos) << failure.what();
-  }
-}
-
 // A read of the recording that fails stops the loop where a recording ending there would stop
 // it, and the reader reports the byte and the reason. The failing stream delivers the first
 // `good` bytes and then reports a read error.

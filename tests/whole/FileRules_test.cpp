@@ -306,6 +306,82 @@ TEST(FileRules, OneFailedFileLeavesTheOthersComplete) {
   EXPECT_EQ(dir.read("test.vel"), verticalLine(" 0.0000000") + verticalLine(" 0.0000556"));
 }
 
+// A file that cannot be cut after this run's lines (the preloaded library makes the cut of
+// "vantrix.coo" fail as a failing disk would) fails the run with a message naming the file and
+// the reason, and no summary; the other files still get their lines and are cut after them.
+TEST(FileRules, FileThatCannotBeCut) {
+  ScratchDir dir;
+  writeNavRecording(dir, {0, 3125});
+  for (const char* name : kOutputFiles) dir.write(name, std::string(5000, 'x'));
+  const RunResult r = runVantrix(dir, "rec.bin\n17 0 -1 24 T\n",
+                                 "LD_PRELOAD='" VANTRIX_OUTPUT_FILE_FAULTS
+                                 "' VANTRIX_TEST_FAILING_CUT=vantrix.coo"
+                                 " ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\"");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "vantrix: cannot cut vantrix.coo: " + std::string(std::strerror(EIO)) + "\n");
+  EXPECT_EQ(r.out.find(" Total records read:"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("vantrix.coo"),
+            coordinatesLine(" 0.0000000") + coordinatesLine(" 0.0000556") + std::string(5000 - 2 * 84, 'x'));
+  EXPECT_EQ(dir.read("vantrix.vel"), velocityLine(" 0.0000000") + velocityLine(" 0.0000556"));
+  EXPECT_EQ(dir.read("test.vel"), verticalLine(" 0.0000000") + verticalLine(" 0.0000556"));
+}
+
+// Output files renamed or removed while the run is in its record loop, and other files put under
+// their names: the run's lines go to the files it opened, which are cut after them wherever they
+// now are, and the files that took the names are left as they are. 50 navigation messages (one
+// line in each file), then 12000 rejected record headers, far more console lines than the pipe
+// the run writes them to holds until the test reads it.
+TEST(FileRules, OutputFilesRenamedOrRemovedDuringTheRun) {
+  auto writeRecording = [](const ScratchDir& dir) {
+    RecordingBuilder rec;
+    PcStamp t;
+    t.hour = 0;
+    NavWords nav;
+    for (int i = 0; i < 50; ++i) {
+      nav.tag = static_cast<std::uint16_t>(i * 100);
+      rec.message(t, 17, nav.words());
+    }
+    for (int i = 0; i < 12000; ++i) rec.recordHeader(t, 0xA55A, 0x0000);
+    rec.writeTo(dir.file("rec.bin"));
+  };
+  const char* const dialog = "rec.bin\n17 0 -1 24 T\n";
+  ScratchDir alone;
+  writeRecording(alone);
+  const RunResult single = runVantrix(alone, dialog);
+  ASSERT_EQ(single.exitStatus, 0) << single.err;
+
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "renamed, another file under the name" : "removed");
+    ScratchDir dir;
+    writeRecording(dir);
+    // An earlier, longer run's files.
+    for (const char* name : kOutputFiles) dir.write(name, std::string(100000, 'o'));
+    BackgroundRun run(dir, dialog);
+    ASSERT_TRUE(run.waitForConsole()) << "the run wrote nothing";
+    for (const char* name : kOutputFiles) {
+      if (replaced) {
+        fs::rename(dir.file(name), dir.file(std::string("moved.") + name));
+        dir.write(name, "unrelated\r\n");
+      } else {
+        fs::create_hard_link(dir.file(name), dir.file(std::string("moved.") + name));
+        fs::remove(dir.file(name));
+      }
+    }
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, single.out);
+    for (const char* name : kOutputFiles) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(dir.read(std::string("moved.") + name) == alone.read(name));
+      if (replaced)
+        EXPECT_EQ(dir.read(name), "unrelated\r\n");
+      else
+        EXPECT_FALSE(dir.exists(name));
+    }
+  }
+}
+
 // The recording named as, or linked to, one of the output files: the run stops before anything is
 // written, and the recording is left as it was.
 TEST(FileRules, RecordingThatIsAnOutputFile) {
