@@ -18,8 +18,9 @@
 #include <system_error>
 #include <vector>
 
-#include "output/SampleLineLayouts.h"
+#include "lines/FileLines.h"
 #include "text/CompiledLayout.h"
+#include "text/DescribedLine.h"
 #include "text/FieldFormat.h"
 #include "text/FixedFieldPlan.h"
 #include "text/LineLayout.h"
@@ -178,7 +179,7 @@ struct CoordinateSamples {
 
 const vantrix::LineLayout& coordinatesLine() {
   static const vantrix::LineLayout layout =
-      vantrix::LineLayout::parse(R"(" ", F10.7, F12.7, F13.7, F9.1, F8.3, F8.3, F9.3, 1X, F11.2)");
+      vantrix::LineLayout::parse(vantrix::lines::kCoordinatesLine.notation);
   return layout;
 }
 
@@ -193,9 +194,9 @@ void writeCoordinates(vantrix::TextSink& sink, const CoordinateSamples& s, std::
                          {s.thr[k], s.lat[k], s.lon[k], s.h[k], s.angle[k] / 4.0, s.angle[j] / 2.0,
                           s.angle[k] + 180.0, s.h[j]});
   else
-    vantrix::writeCompiledLayout<vantrix::kCoordinatesLine>(sink, s.thr[k], s.lat[k], s.lon[k], s.h[k],
-                                                            s.angle[k] / 4.0, s.angle[j] / 2.0,
-                                                            s.angle[k] + 180.0, s.h[j]);
+    vantrix::writeCompiledLine<vantrix::lines::kCoordinatesLine>(sink, s.thr[k], s.lat[k], s.lon[k], s.h[k],
+                                                                 s.angle[k] / 4.0, s.angle[j] / 2.0,
+                                                                 s.angle[k] + 180.0, s.h[j]);
 }
 
 // Into a file sink on /dev/null: formatting plus the sink's buffered writes.

@@ -6,17 +6,16 @@
 #include <cstring>
 
 #include "busformat/Scales.h"
+#include "lines/ConsoleLines.h"
 #include "state/RunState.h"
+#include "text/DescribedLine.h"
 #include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
 
-const LineLayout kDateLine =
-    LineLayout::parse(R"(" hdr date: ", I4, I3, I3, " firstday", I3, ", wanted subadr:", I3)");
-
-const LineLayout kListingLine = LineLayout::parse(
-    R"(" hdr", I8, " dat", I8, " time ", I3, I3, I3, ".", I3, " sub ", A1, I3, " len ", I2, " rec ", I8)");
+const ParsedLine<lines::kHeaderDateLine> kDateLine;
+const ParsedLine<lines::kListingLine> kListingLine;
 
 // The first messages of a run are listed on the console, one line each.
 constexpr std::int64_t kListedMessages = 19;
@@ -201,7 +200,7 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
     // rechdr: the record header.
     const std::int16_t sync1 = littleEndianSigned(w[recordword::kSync1]);
     const std::int16_t sync2 = littleEndianSigned(w[recordword::kSync2]);
-    writeList(console, {"*** rechdr not ok, irec=", irec_, ", hdr=", sync1, sync2});
+    writeList(console, {lines::kRejectionText, irec_, lines::kRejectionSyncText, sync1, sync2});
     run.record.sync1 = sync1;
     run.record.sync2 = sync2;
     if (!scanForSync()) return false;
@@ -215,9 +214,8 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
     stats.startPcMinute = h.minute;
     stats.startPcTime = clock.currentTime;
     clock.lastOutputCurrentTime = clock.currentTime;
-    writeLayout(console, kDateLine,
-                {std::int32_t{kYearBase + h.yearSince2000}, h.month, h.day, clock.firstDay,
-                 run.params.wantedSubaddress});
+    kDateLine.write(console, std::int32_t{kYearBase + h.yearSince2000}, h.month, h.day, clock.firstDay,
+                    run.params.wantedSubaddress);
   }
 
   const StoredWord* m = w == copy ? nullptr : nextWordsInBlock(kMessageHeaderWords);
@@ -232,9 +230,8 @@ bool BusLogReader::nextMessage(RunState& run, TextSink& console) {
   clock.consoleLineDue = consoleLineDue(stats);
   if (listed) {
     const char tr[1] = {msg.transmitReceive};
-    writeLayout(console, kListingLine,
-                {h.hdr, h.dat, h.hour, h.minute, h.second, h.millisecond, std::string_view(tr, 1),
-                 msg.subaddress, msg.wordCount, irec_});
+    kListingLine.write(console, h.hdr, h.dat, h.hour, h.minute, h.second, h.millisecond,
+                       std::string_view(tr, 1), msg.subaddress, msg.wordCount, irec_);
   }
   return true;
 }

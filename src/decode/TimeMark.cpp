@@ -3,13 +3,14 @@
 #include "busformat/Scales.h"
 #include "busformat/Truncate.h"
 #include "decode/PayloadRead.h"
+#include "lines/ConsoleLines.h"
 #include "state/RunState.h"
-#include "text/LineLayout.h"
+#include "text/DescribedLine.h"
 
 namespace vantrix {
 namespace {
 
-const LineLayout kGapLine = LineLayout::parse(R"(" gps time gap: ", F9.5, I4, I3.2, I3.2, ", sec:", F7.3)");
+const ParsedLine<lines::kGpsGapLine> kGapLine;
 
 // A step of GPS time between two time marks longer than this is reported as a gap.
 constexpr double kGpsGapSeconds = 1.5;
@@ -37,7 +38,7 @@ bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int 
         truncateToInt((t.gpsTime - scale::kSecondsPerHour * hh) * scale::kMinutesPerSecond);
     const std::int32_t ss =
         truncateToInt(t.gpsTime - scale::kSecondsPerHour * hh - scale::kSecondsPerMinute * mm);
-    writeLayout(console, kGapLine, {hours, hh, mm, ss, t.gpsStep});
+    kGapLine.write(console, hours, hh, mm, ss, t.gpsStep);
     // Wraps of the time tag that the gap hid; they count from the next time mark on.
     const std::int32_t missed = truncateToInt(t.gpsStep * scale::kPeriodsPerSecond);
     if (missed > 0) t.rollover = t.rollover + missed * scale::kRolloverPeriod;

@@ -3,16 +3,15 @@
 #include "busformat/Scales.h"
 #include "busformat/Truncate.h"
 #include "decode/fields/NavigationFields.h"
+#include "lines/ConsoleLines.h"
+#include "lines/FileLines.h"
 #include "output/RunOutputs.h"
-#include "output/SampleLineLayouts.h"
 #include "state/RunState.h"
+#include "text/DescribedLine.h"
 #include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
-
-constexpr std::string_view kColumnHeader1 = "   thr        lat        lon        h   pitch  roll";
-constexpr std::string_view kColumnHeader2 = "   hdg     FOM mode  egi2utc";
 
 constexpr double kTimeAdvanceGuard = 9.999999974752427e-07;  // hours: single-precision 1.0e-6
 constexpr double kGravity = 9.819999694824219;               // m/s^2: single-precision 9.82
@@ -26,10 +25,10 @@ constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
   const NavSample& s = run.nav;
   const StoredWord* w = s.words.data();
   const auto digits = fomDigits(navfield::figureOfMerit(w));
-  writeCompiledLayout<kConsoleSampleLine>(console, run.stage.thr, navfield::latitude(w),
-                                          navfield::longitude(w), s.h, navfield::pitch(w), navfield::roll(w),
-                                          navfield::heading(w), modeText(s.status), digits[0], digits[1],
-                                          digits[2], navfield::mode(w), run.timeMark.egi2utc);
+  writeCompiledLine<lines::kConsoleSampleLine>(
+      console, run.stage.thr, navfield::latitude(w), navfield::longitude(w), s.h, navfield::pitch(w),
+      navfield::roll(w), navfield::heading(w), modeText(s.status), digits[0], digits[1], digits[2],
+      navfield::mode(w), run.timeMark.egi2utc);
 }
 
 // Averages replace the time, velocity and acceleration values of an averaged output step.
@@ -53,19 +52,19 @@ void applyAverages(RunState& run) {
   const RunParameters& p = run.params;
   const StoredWord* w = s.words.data();
   if (st.thr > p.startTime)
-    writeCompiledLayout<kCoordinatesLine>(out.coordinates, st.thr, navfield::latitude(w),
-                                          navfield::longitude(w), s.h, navfield::pitch(w), navfield::roll(w),
-                                          navfield::heading(w), st.intHeight);
+    writeCompiledLine<lines::kCoordinatesLine>(out.coordinates, st.thr, navfield::latitude(w),
+                                               navfield::longitude(w), s.h, navfield::pitch(w),
+                                               navfield::roll(w), navfield::heading(w), st.intHeight);
   if (p.velocityOutput) {
     if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
     if (st.thr > p.startTime)
-      writeCompiledLayout<kVelocityLine>(*out.velocity, st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2,
-                                         s.acc3, navfield::ang9(w) - navfield::heading(w));
+      writeCompiledLine<lines::kVelocityLine>(*out.velocity, st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2,
+                                              s.acc3, navfield::ang9(w) - navfield::heading(w));
     if (st.thr > p.startTime) {
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
       st.prevVel3 = s.vel3;
-      writeCompiledLayout<kVelocityLine>(*out.verticalTest, st.thr, s.h, st.intHeight, s.vel3,
-                                         s.acc3 - kGravity, st.vel3Rate);
+      writeCompiledLine<lines::kVerticalTestLine>(*out.verticalTest, st.thr, s.h, st.intHeight, s.vel3,
+                                                  s.acc3 - kGravity, st.vel3Rate);
     }
   }
   RunStatistics& stats = run.stats;
@@ -86,7 +85,7 @@ void takeHourAndMinute(double thr, std::int32_t& hour, std::int32_t& minute) {
 
 [[gnu::noinline]] void writeColumnHeader(RunState& run, TextSink& console) {
   run.stage.columnHeaderPending = false;
-  writeList(console, {kColumnHeader1, kColumnHeader2});
+  writeList(console, {lines::kColumnHeaderTexts[0], lines::kColumnHeaderTexts[1]});
   takeHourAndMinute(run.stage.thr, run.stats.navStartHour, run.stats.navStartMinute);
 }
 

@@ -10,25 +10,22 @@
 #include "buslog/BusLogReader.h"
 #include "decode/Navigation.h"
 #include "decode/TimeMark.h"
+#include "lines/ConsoleLines.h"
+#include "lines/FileLines.h"
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
 #include "output/SampleStage.h"
 #include "run/ProgressLine.h"
 #include "run/RunFiles.h"
 #include "state/RunState.h"
+#include "text/DescribedLine.h"
 #include "text/LineLayout.h"
 
 namespace vantrix {
 namespace {
 
-const char* const kCoordinatesFile = "vantrix.coo";
-const char* const kVelocityFile = "vantrix.vel";
-const char* const kVerticalTestFile = "test.vel";
-
-const LineLayout kBannerTitle = LineLayout::parse(R"(" --- VANTRIX ---")");
-// EGI: the embedded GPS/INS navigation unit whose bus traffic the recording holds.
-const LineLayout kBannerParameters =
-    LineLayout::parse(R"(" data output at:", F5.2, " sec, EGI file: ", A36)");
+const ParsedLine<lines::kBannerTitleLine> kBannerTitle;
+const ParsedLine<lines::kBannerLine> kBannerParameters;
 
 void report(std::FILE* errors, const std::string& message) {
   std::fprintf(errors, "vantrix: %s\n", message.c_str());
@@ -64,9 +61,8 @@ void closeAfterFailure(const OutputFiles& files, const OutputFailure& failure, s
 }  // namespace
 
 void writeBanner(TextSink& console, const RunSetup& setup) {
-  writeLayout(console, kBannerTitle, {});
-  writeLayout(console, kBannerParameters,
-              {setup.parameters.outputInterval, std::string_view(setup.recordingName)});
+  kBannerTitle.write(console);
+  kBannerParameters.write(console, setup.parameters.outputInterval, std::string_view(setup.recordingName));
 }
 
 void runRecordLoop(RunState& run, BusLogReader& reader, RunOutputs& out, ProgressLine* progress) {
@@ -110,18 +106,19 @@ struct ConnectedFiles {
 };
 
 // Connects one output file of `files`; the message when it cannot be, nothing when it is.
-std::optional<std::string> connectOutput(const char* name, std::optional<OutputFile>& file,
+std::optional<std::string> connectOutput(const lines::LineDescription& line, std::optional<OutputFile>& file,
                                          ConnectedFiles& files, const std::string& recordingName) {
+  const std::string name(line.name);
   OpenResult output = openOutputFile(name);
-  if (!output.ok()) return "cannot open " + std::string(name) + ": " + output.reason();
+  if (!output.ok()) return "cannot open " + name + ": " + output.reason();
   FileHandle handle = output.take();
   if (sameFile(handle.get(), files.recording.get()))
     return "the recording '" + recordingName + "' is the output file " + name + ": it would be overwritten";
   for (std::optional<OutputFile>* other : files.outputs())
     if (*other && sameFile(handle.get(), (*other)->stream()))
-      return std::string(name) + " is the same file as " + (*other)->sink().name();
+      return name + " is the same file as " + (*other)->sink().name();
   // Two runs in one folder would mix their lines, and the shorter would cut the longer's file.
-  if (!lockForThisRun(handle.get())) return std::string(name) + " is in use by another run";
+  if (!lockForThisRun(handle.get())) return name + " is in use by another run";
   file.emplace(name, std::move(handle));
   return std::nullopt;
 }
@@ -134,10 +131,11 @@ std::variant<ConnectedFiles, std::string> connectFiles(const RunSetup& setup) {
   OpenResult opened = openRecording(recordingName);
   if (!opened.ok()) return "cannot open recording '" + recordingName + "': " + opened.reason();
   files.recording = opened.take();
-  if (auto why = connectOutput(kCoordinatesFile, files.coordinates, files, recordingName)) return *why;
+  if (auto why = connectOutput(lines::kCoordinatesLine, files.coordinates, files, recordingName)) return *why;
   if (setup.parameters.velocityOutput) {
-    if (auto why = connectOutput(kVelocityFile, files.velocity, files, recordingName)) return *why;
-    if (auto why = connectOutput(kVerticalTestFile, files.verticalTest, files, recordingName)) return *why;
+    if (auto why = connectOutput(lines::kVelocityLine, files.velocity, files, recordingName)) return *why;
+    if (auto why = connectOutput(lines::kVerticalTestLine, files.verticalTest, files, recordingName))
+      return *why;
   }
   return files;
 }

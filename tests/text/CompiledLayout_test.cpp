@@ -11,13 +11,18 @@
 #include <random>
 #include <string>
 
-#include "output/SampleLineLayouts.h"
+#include "lines/ConsoleLines.h"
+#include "lines/FileLines.h"
 #include "text/LineLayout.h"
 #include "text/TextSink.h"
 
 namespace vantrix::testing {
 namespace {
 
+// The sample lines of the system, as the compiled writer takes them.
+constexpr auto kConsoleSampleLine = lines::kNotationOf<lines::kConsoleSampleLine>;
+constexpr auto kCoordinatesLine = lines::kNotationOf<lines::kCoordinatesLine>;
+constexpr auto kVelocityLine = lines::kNotationOf<lines::kVelocityLine>;
 constexpr LayoutNotation kMovesAndQuotes = R"(" a""b", 2X, I3.2, 3X, A5, F5.1, 4X)";
 constexpr LayoutNotation kLeadingMove = R"(3X, "x", F4.2, A3, 2I2)";
 constexpr LayoutNotation kWideAndOdd = R"(" ", F20.3, F6.0, F12.9, F3.1, F17.16)";
