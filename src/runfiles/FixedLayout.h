@@ -2,13 +2,17 @@
 //
 // A layout is a row of items from column 1: literal texts that must stand exactly as written, and
 // fields of a fixed width. A field is an integer field (`Iw`), a fixed-point field (`Fw.d`) or a
-// free text field (`Aw`). The same description serves the three output files and the console's
-// summary, banner and event lines.
+// free text field (`Aw`). The layouts of the three output files and of the console's summary,
+// banner and event lines are made from the lines' one description (lines/), by the walk their
+// writer takes: describedLayout<Line>().
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
+
+#include "lines/LineDescription.h"
 
 namespace vantrix::runfiles {
 
@@ -65,5 +69,59 @@ class FixedLayout {
   std::size_t length_ = 0;
   std::size_t fieldCount_ = 0;
 };
+
+namespace described {
+
+inline constexpr auto kBlanks = [] {
+  std::array<char, kMaxFieldWidth> blanks{};
+  for (char& c : blanks) c = ' ';
+  return blanks;
+}();
+
+constexpr std::size_t itemCount(const auto& walk) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < walk.count; ++i) n += walk.steps[i].blankFrom < walk.steps[i].column ? 2u : 1u;
+  return n;
+}
+
+// The items of a described line, in the order its writer writes them: the columns a move passes
+// over as a literal of blanks, each field with its column's name, unit and label.
+template <const lines::LineDescription& Line>
+constexpr auto items() {
+  constexpr auto& walk = lines::kWalkOf<Line>;
+  constexpr auto& parsed = lines::kParsed<lines::kNotationOf<Line>>;
+  std::array<LayoutItem, itemCount(walk)> out{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < walk.count; ++i) {
+    const lines::Step& step = walk.steps[i];
+    if (step.blankFrom < step.column) {
+      lines::require(step.column - step.blankFrom <= kBlanks.size());
+      out[n++] = literal(std::string_view(kBlanks.data(), step.column - step.blankFrom));
+    }
+    if (step.kind == lines::ItemKind::Literal) {
+      out[n++] = literal(
+          std::string_view(parsed.literals.data() + step.literalStart, static_cast<std::size_t>(step.width)));
+      continue;
+    }
+    const lines::Column& c = Line.columns[step.value];
+    const FieldType type = step.kind == lines::ItemKind::Fixed     ? FieldType::Fixed
+                           : step.kind == lines::ItemKind::Integer ? FieldType::Integer
+                                                                   : FieldType::Text;
+    out[n++] =
+        LayoutItem{type, {}, step.width, type == FieldType::Fixed ? step.detail : 0, c.name, c.unit, c.label};
+  }
+  return out;
+}
+
+template <const lines::LineDescription& Line>
+inline constexpr auto kItems = items<Line>();
+
+}  // namespace described
+
+// The layout of a described line, as its writer writes it with one value for each column.
+template <const lines::LineDescription& Line>
+constexpr FixedLayout describedLayout() {
+  return FixedLayout(described::kItems<Line>);
+}
 
 }  // namespace vantrix::runfiles
