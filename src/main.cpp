@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kHelp = R"(Usage: vantrix < DIALOG
-       vantrix --help | --version
+  or:  vantrix --help | --version
 
 Reads the name of a recording of an EGI's bus traffic and the run parameters from standard
 input (no prompt is written), decodes the recording's time-mark and navigation messages and
@@ -21,19 +21,18 @@ test.vel (a check of the vertical channel). Every line of these files ends with 
 output shows a banner, the first messages, rejected record headers, gaps in GPS time, a sample
 line now and then and a seven-line run summary.
 
-The dialog:
-  line 1       the recording's file name (the first 72 characters count, trailing blanks
+The dialog, a line with the recording's name and then five values separated by commas, blanks
+or line ends:
+  NAME         the recording's file name (the first 72 characters count, trailing blanks
                are dropped)
-  then five values, separated by commas, blanks or line ends, in this order:
   SUBADDRESS   the navigation subaddress to decode, 17 or 29
   INTERVAL     the output interval in seconds (0 writes every sample)
   START STOP   start and stop time in hours of GPS time of day, plus 24 per day since the
                recording's first day
   VELOCITIES   T to write vantrix.vel and test.vel too, F for positions only
-  r*v repeats a value, an empty value between two commas keeps the default (zero), and / ends
-  the list early. For example:
-      flight042.bin
-      17, 1.0, 0, 48, T
+r*v repeats a value, an empty value between two commas keeps the default (zero), and / ends
+the list early: "flight042.bin" on one line and "17, 1.0, 0, 48, T" on the next decode
+subaddress 17 of flight042.bin, one line a second, velocity files too.
 
 No other argument is read and nothing else configures a run: a run is its dialog.
 

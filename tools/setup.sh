@@ -9,9 +9,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 what="${1:-test}"
 
 build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev)
+  libcli11-dev nlohmann-json3-dev help2man)
 test_packages=(clang libclang-rt-14-dev clang-format libxml2-utils python3 chromium parallel
-  snakemake openssh-server util-linux gzip)
+  snakemake openssh-server util-linux gzip dpkg-dev file bash-completion man-db)
 
 case "$what" in
   build) wanted=("${build_packages[@]}") ;;

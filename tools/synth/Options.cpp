@@ -135,7 +135,8 @@ Bus traffic:
 Faults:
   --gps-outage START:LENGTH  no time marks from START for LENGTH seconds; the unit goes on
                              inertially (mode word 4, figures of merit grow); repeatable
-  --nav-dropout START:LENGTH no navigation messages from START for LENGTH seconds; repeatable
+  --nav-dropout START:LENGTH
+                             no navigation messages from START for LENGTH seconds; repeatable
   --garbage N                1 to 40 garbage words (never the sync value) before every N-th record
   --stray-sync N             every N-th record carries the sync value in a payload word (an unused
                              word of navigation and time-mark messages); with the same N as
