@@ -34,9 +34,10 @@ void MinMaxDecimator::add(double x, const double* values) {
   // files can, around a GPS time gap) is drawn at the time before it.
   if (rows_ > 0 && x < lastX_) x = lastX_;
   lastX_ = x;
-  if (buckets_.empty() || buckets_.back().rows == rowsPerBucket_) {
-    if (buckets_.size() == 2 * maxBuckets_) mergePairs();
-    buckets_.push_back({x, x, 0});
+  if (buckets_.empty() || buckets_.back().rows >= rowsPerBucket_ || breakPending_) {
+    if (buckets_.size() >= 2 * maxBuckets_) mergePairs();
+    buckets_.push_back({x, x, 0, breakPending_});
+    breakPending_ = false;
     extremes_.resize(extremes_.size() + columns_, Extreme{kNaN, kNaN, kNaN, kNaN});
   }
   Bucket& bucket = buckets_.back();
@@ -52,11 +53,13 @@ void MinMaxDecimator::add(double x, const double* values) {
 
 void MinMaxDecimator::mergePairs() {
   std::size_t merged = 0;
-  for (std::size_t b = 0; b < buckets_.size(); b += 2, ++merged) {
+  for (std::size_t b = 0; b < buckets_.size(); ++merged) {
     Bucket bucket = buckets_[b];
     std::vector<Extreme> columns(extremes_.begin() + static_cast<std::ptrdiff_t>(b * columns_),
                                  extremes_.begin() + static_cast<std::ptrdiff_t>((b + 1) * columns_));
-    if (b + 1 < buckets_.size()) {
+    // Never across a break: the bucket after one stays the first of its own.
+    bool pair = b + 1 < buckets_.size() && !buckets_[b + 1].breakBefore;
+    if (pair) {
       const Bucket& next = buckets_[b + 1];
       bucket.x1 = next.x1;
       bucket.rows += next.rows;
@@ -66,6 +69,7 @@ void MinMaxDecimator::mergePairs() {
         include(columns[c].min, columns[c].xMin, columns[c].max, columns[c].xMax, e.max, e.xMax);
       }
     }
+    b += pair ? 2 : 1;
     buckets_[merged] = bucket;
     for (std::size_t c = 0; c < columns_; ++c) extremes_[merged * columns_ + c] = columns[c];
   }
@@ -77,10 +81,16 @@ void MinMaxDecimator::mergePairs() {
 DecimatedSeries MinMaxDecimator::result() const {
   DecimatedSeries out;
   out.columns.resize(columns_);
+  out.rows = rows_;
+  out.rowsPerBucket = rowsPerBucket_;
   for (std::size_t b = 0; b < buckets_.size(); ++b) {
     const Bucket& bucket = buckets_[b];
     const Extreme* extremes = extremes_.data() + b * columns_;
     bool single = bucket.rows == 1 || bucket.x0 == bucket.x1;
+    if (bucket.breakBefore && b > 0) {
+      out.x.push_back(buckets_[b - 1].x1 + (bucket.x0 - buckets_[b - 1].x1) / 2);
+      for (std::vector<double>& column : out.columns) column.push_back(kNaN);
+    }
     out.x.push_back(bucket.x0);
     if (!single) out.x.push_back(bucket.x1);
     for (std::size_t c = 0; c < columns_; ++c) {

@@ -75,6 +75,8 @@ SeriesPanel seriesPanel(std::string id, std::string title, std::string yLabel, D
   panel.title = std::move(title);
   panel.yLabel = std::move(yLabel);
   panel.x = std::move(data.x);
+  panel.rows = data.rows;
+  panel.thinning = data.rowsPerBucket;
   for (std::size_t c = 0; c < data.columns.size(); ++c) {
     panel.series.push_back({labels.at(c), units.at(c), std::move(data.columns[c]), false});
   }
@@ -96,6 +98,8 @@ void ReportPage::addPanel(SeriesPanel panel) {
                  {"rightLabel", panel.rightLabel},
                  {"note", panel.note},
                  {"x", numbers(panel.x)},
+                 {"rows", panel.rows},
+                 {"thinning", panel.thinning},
                  {"series", series}};
   panelsJson_.push_back(object.dump());
 }
@@ -121,29 +125,47 @@ void ReportPage::addPanel(TrackPanel panel) {
 void ReportPage::addPanel(EventPanel panel) {
   // One x array for all lanes: the marks in time order, framed by the span of the run so that
   // the strip's axis matches the other panels.
-  std::sort(panel.marks.begin(), panel.marks.end(),
-            [](const EventPanel::Mark& a, const EventPanel::Mark& b) { return a.timeH < b.timeH; });
+  std::sort(panel.marks.begin(), panel.marks.end(), [](const EventPanel::Mark& a, const EventPanel::Mark& b) {
+    return a.timeH < b.timeH || (a.timeH == b.timeH && a.lane < b.lane);
+  });
+  // Marks of one lane at one instant become one mark with their count.
+  std::vector<EventPanel::Mark> marks;
+  for (const auto& mark : panel.marks) {
+    if (!marks.empty() && marks.back().timeH == mark.timeH && marks.back().lane == mark.lane) {
+      marks.back().count += mark.count;
+    } else {
+      marks.push_back(mark);
+    }
+  }
+  panel.marks = std::move(marks);
   std::vector<double> x;
+  std::vector<double> counts;
   std::vector<std::vector<double>> values(panel.lanes.size());
-  auto push = [&](double t, std::size_t lane) {
+  auto push = [&](double t, std::size_t lane, std::size_t count) {
     x.push_back(t);
+    counts.push_back(static_cast<double>(count));
     for (std::size_t l = 0; l < values.size(); ++l) {
       values[l].push_back(l == lane ? static_cast<double>(lane + 1)
                                     : std::numeric_limits<double>::quiet_NaN());
     }
   };
   if (!panel.marks.empty()) {
-    push(std::min(panel.fromH, panel.marks.front().timeH), values.size());
-    for (const auto& mark : panel.marks) push(mark.timeH, mark.lane);
-    push(std::max(panel.toH, panel.marks.back().timeH), values.size());
+    push(std::min(panel.fromH, panel.marks.front().timeH), values.size(), 0);
+    for (const auto& mark : panel.marks) push(mark.timeH, mark.lane, mark.count);
+    push(std::max(panel.toH, panel.marks.back().timeH), values.size(), 0);
   }
   json lanes = json::array();
   for (const auto& lane : panel.lanes) lanes.push_back(lane);
   json laneValues = json::array();
   for (const auto& v : values) laneValues.push_back(numbers(v));
   json object = {{"kind", "events"}, {"id", "events"},  {"title", panel.title}, {"note", panel.note},
-                 {"lanes", lanes},   {"x", numbers(x)}, {"values", laneValues}};
+                 {"lanes", lanes},   {"x", numbers(x)}, {"values", laneValues}, {"counts", numbers(counts)}};
   panelsJson_.push_back(object.dump());
+}
+
+void ReportPage::addBand(double fromH, double toH, std::string kind) {
+  if (!(std::isfinite(fromH) && std::isfinite(toH))) return;
+  bandsJson_.push_back(json::array({fromH, toH, kind}).dump());
 }
 
 std::string ReportPage::render() const {
@@ -159,11 +181,24 @@ std::string ReportPage::render() const {
   for (const std::string& fact : facts_) page += "<p>" + fact + "</p>\n";
   page += "</header>\n";
   for (const std::string& section : sections_) page += section;
+  if (leadPanels_ > 0) {
+    page += "<div id=\"lead\"><div id=\"lead-panels\"></div><aside id=\"lead-aside\">\n";
+    for (const std::string& aside : asides_) page += aside;
+    page += "</aside></div>\n";
+  } else {
+    for (const std::string& aside : asides_) page += aside;
+  }
   page += "<div id=\"panels\"></div>\n";
+  for (const std::string& footer : footers_) page += footer;
   page += "<script type=\"application/json\" id=\"vantrix-data\">{\"panels\":[";
   for (std::size_t n = 0; n < panelsJson_.size(); ++n) {
     if (n > 0) page += ",\n";
     page += scriptSafe(panelsJson_[n]);
+  }
+  page += "],\"lead\":" + std::to_string(leadPanels_) + ",\"bands\":[";
+  for (std::size_t n = 0; n < bandsJson_.size(); ++n) {
+    if (n > 0) page += ",";
+    page += scriptSafe(bandsJson_[n]);
   }
   page += "],\"span\":";
   if (std::isfinite(spanFrom_) && std::isfinite(spanTo_) && spanFrom_ < spanTo_) {

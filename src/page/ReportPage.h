@@ -30,6 +30,8 @@ struct SeriesPanel {
   std::string note;
   std::vector<double> x;
   std::vector<PlotSeries> series;
+  std::size_t rows = 0;      // rows the panel was made from (0: as many as x)
+  std::size_t thinning = 1;  // the panel shows about 1 of this many rows
 };
 
 // Builds a series panel from decimated columns; `labels` and `units` give one entry per column.
@@ -51,6 +53,7 @@ struct EventPanel {
   struct Mark {
     double timeH;
     std::size_t lane;
+    std::size_t count = 1;  // events of the lane at this one instant
   };
   std::vector<Mark> marks;
   double fromH = 0, toH = 0;  // the time span of the other panels, so the strip lines up
@@ -67,6 +70,14 @@ class ReportPage {
 
   void addFact(std::string html) { facts_.push_back(std::move(html)); }  // a header line
   void addSection(std::string html) { sections_.push_back(std::move(html)); }
+  // Beside the lead panels (a compact summary); at the end of the page (long lists).
+  void addAside(std::string html) { asides_.push_back(std::move(html)); }
+  void addFooter(std::string html) { footers_.push_back(std::move(html)); }
+  // The first `count` panels lead the page, beside the asides.
+  void setLeadPanels(std::size_t count) { leadPanels_ = count; }
+  // Time bands shaded on every time panel (GPS time gaps, dropouts); `kind` names the band's
+  // class: "gps-gap" or "dropout".
+  void addBand(double fromH, double toH, std::string kind);
   void addPanel(SeriesPanel panel);
   void addPanel(TrackPanel panel);
   void addPanel(EventPanel panel);
@@ -82,7 +93,9 @@ class ReportPage {
  private:
   std::string title_;
   std::vector<std::string> facts_;
-  std::vector<std::string> sections_;
+  std::vector<std::string> sections_, asides_, footers_;
+  std::size_t leadPanels_ = 0;
+  std::vector<std::string> bandsJson_;
   std::vector<std::string> panelsJson_;  // each panel as a JSON object, in order
   double spanFrom_ = 0, spanTo_ = 0;
 };

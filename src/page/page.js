@@ -1,22 +1,70 @@
-// Builds the panels of a vantrix-report page from the JSON in #vantrix-data, with uPlot.
+// Builds the panels of a VANTRIX page from the JSON in #vantrix-data, with uPlot.
 // Every time-series panel shares one time axis: the cursor moves in all of them and a zoom
-// (drag across a panel; double-click to undo) applies to all, the ground track included.
+// (drag across a panel; double-click to show the whole flight again) applies to all, the ground
+// track included. Times are hours on the files' scale (GPS time of day, plus 24 per day after
+// the first) and are shown as clock times, hh:mm:ss.
 (function () {
   'use strict';
   var status = { ready: false, panels: 0, plots: [] };
   window.vantrixReport = status;
   var data = JSON.parse(document.getElementById('vantrix-data').textContent);
-  var palette = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e', '#8c564b'];
+  // Okabe and Ito's palette: told apart with every common colour-vision deficiency.
+  var palette = ['#0072B2', '#D55E00', '#009E73', '#CC79A7', '#E69F00', '#56B4E9', '#000000'];
   var container = document.getElementById('panels');
+  var leadBox = document.getElementById('lead-panels');
+  var bands = data.bands || [];
   var plots = [];
+  var panelsOfPlots = []; // the panel description of each plot
   var listeners = []; // ground tracks: follow cursor and zoom
+  var sized = []; // everything that follows the width of its box
   var syncing = false;
 
-  function panelWidth() {
-    return Math.max(480, Math.min(1400, container.clientWidth - 24));
+  // ---- clock times ----
+  function pad(n) { return (n < 10 ? '0' : '') + n; }
+  // "hh:mm:ss" with `decimals` digits of seconds; "d+1 " before it on the next day.
+  function clock(hours, decimals) {
+    if (hours == null || !isFinite(hours)) return '';
+    var scale = Math.pow(10, decimals || 0);
+    var units = Math.round(hours * 3600 * scale), perDay = 86400 * scale;
+    var day = Math.floor(units / perDay), rest = units - day * perDay;
+    var fraction = rest % scale, s = (rest - fraction) / scale;
+    var text = pad(Math.floor(s / 3600)) + ':' + pad(Math.floor(s / 60) % 60) + ':' + pad(s % 60);
+    if (decimals) text += '.' + String(fraction + scale).slice(1);
+    return (day !== 0 ? 'd' + (day > 0 ? '+' : '') + day + ' ' : '') + text;
+  }
+  // Tick steps in hours: whole seconds, minutes and hours, and tenths of a second when zoomed in.
+  var tickSteps = [0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800,
+    21600, 43200, 86400].map(function (s) { return s / 3600; });
+  // uPlot's own search for a tick step wants decimal steps: the clock's steps are chosen here, the
+  // widest-spaced that still leaves `space` pixels between labels.
+  function clockSplits(u, axisIndex, min, max) {
+    var pixelsPerHour = (u.bbox.width / devicePixelRatio) / (max - min), space = 80, step = tickSteps[tickSteps.length - 1];
+    for (var i = 0; i < tickSteps.length; i++) {
+      if (tickSteps[i] * pixelsPerHour >= space) { step = tickSteps[i]; break; }
+    }
+    var splits = [];
+    for (var k = Math.ceil(min / step - 1e-9); k * step <= max + 1e-12 && splits.length < 200; k++) splits.push(k * step);
+    return splits;
+  }
+  function timeAxis() {
+    return {
+      label: 'GPS time of day', space: 80, splits: clockSplits,
+      values: function (u, splits) {
+        var step = splits.length > 1 ? splits[1] - splits[0] : 1;
+        return splits.map(function (v) { return clock(v, step * 3600 < 0.999 ? 1 : 0); });
+      }
+    };
+  }
+  function legendTime(u, v) { return v == null ? '' : clock(v, 2); }
+
+  // ---- layout ----
+  function widthOf(box) {
+    var style = getComputedStyle(box);
+    var inner = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return Math.max(200, Math.floor(inner));
   }
 
-  function addPanel(panel) {
+  function addPanel(panel, index) {
     var box = document.createElement('section');
     box.className = 'panel';
     box.id = 'panel-' + panel.id;
@@ -30,18 +78,29 @@
       note.textContent = panel.note;
       box.appendChild(note);
     }
-    container.appendChild(box);
+    (leadBox && index < (data.lead || 0) ? leadBox : container).appendChild(box);
     status.panels++;
     return box;
   }
+
+  function noSamples(box) {
+    var p = document.createElement('p');
+    p.className = 'empty';
+    p.textContent = 'no samples';
+    box.appendChild(p);
+  }
+
+  // ---- one time axis for all ----
+  function everyPlot(fn) { plots.forEach(fn); }
 
   function broadcastScale(u, key) {
     if (key !== 'x' || syncing) return;
     syncing = true;
     var min = u.scales.x.min, max = u.scales.x.max;
-    plots.forEach(function (p) { if (p !== u) p.setScale('x', { min: min, max: max }); });
+    everyPlot(function (p) { if (p !== u) p.setScale('x', { min: min, max: max }); });
     listeners.forEach(function (l) { l.window(min, max); });
     syncing = false;
+    everyPlot(showThinning);
   }
 
   function broadcastCursor(u) {
@@ -50,60 +109,136 @@
     listeners.forEach(function (l) { l.cursor(t); });
   }
 
-  function seriesPanel(panel) {
-    var box = addPanel(panel);
-    var series = [{ label: 'time (h)', value: function (u, v) { return v == null ? '' : v.toFixed(7); } }];
-    var scales = { x: { time: false } };
-    var axes = [{ label: 'sample time (h)' }, { label: panel.yLabel, size: 70 }];
+  // The whole flight: the span of the samples (not the earliest averaged line of the velocity
+  // files, which can lie hours before the first sample).
+  function showAll() {
+    var span = data.span;
+    if (!span) {
+      var lo = Infinity, hi = -Infinity;
+      panelsOfPlots.forEach(function (panel) {
+        (panel.x || []).forEach(function (v) { if (v != null) { lo = Math.min(lo, v); hi = Math.max(hi, v); } });
+      });
+      if (!(lo < hi)) return;
+      span = [lo, hi];
+    }
+    if (plots.length) plots[0].setScale('x', { min: span[0], max: span[1] });
+    else listeners.forEach(function (l) { l.window(span[0], span[1]); });
+  }
+
+  // Shades the GPS time gaps and dropouts in a plot's area.
+  function shadeBands(u) {
+    if (!bands.length) return;
+    var ctx = u.ctx, top = u.bbox.top, height = u.bbox.height;
+    ctx.save();
+    bands.forEach(function (b) {
+      var x0 = u.valToPos(b[0], 'x', true), x1 = u.valToPos(b[1], 'x', true);
+      var left = Math.max(u.bbox.left, Math.min(x0, x1)), right = Math.min(u.bbox.left + u.bbox.width, Math.max(x0, x1));
+      if (right < left) return;
+      ctx.fillStyle = b[2] === 'dropout' ? 'rgba(213, 94, 0, 0.16)' : 'rgba(90, 90, 90, 0.16)';
+      ctx.fillRect(left, top, Math.max(right - left, 2), height);
+    });
+    ctx.restore();
+  }
+
+  // "thinned: 1 of N" when the panel shows fewer points than the rows in the window.
+  function showThinning(u) {
+    var panel = u.vantrixPanel, label = u.vantrixThinning;
+    if (!panel || !label) return;
+    var n = panel.thinning || 1;
+    label.textContent = n > 1 ? 'thinned: 1 of ' + n + ' (min and max of each ' + n + ' rows)' : 'every sample';
+    label.setAttribute('data-thinning', String(n));
+  }
+
+  function plotOptions(box, extra) {
+    var options = {
+      width: widthOf(box), height: 220,
+      cursor: {
+        sync: { key: 'vantrix' }, drag: { x: true, y: false },
+        bind: { dblclick: function () { return function () { showAll(); return null; }; } }
+      },
+      hooks: { setScale: [broadcastScale], setCursor: [broadcastCursor], draw: [shadeBands] }
+    };
+    Object.keys(extra).forEach(function (k) { options[k] = extra[k]; });
+    return options;
+  }
+
+  function keep(plot, panel, box) {
+    plot.vantrixPanel = panel;
+    plots.push(plot);
+    panelsOfPlots.push(panel);
+    sized.push(function () { plot.setSize({ width: widthOf(box), height: plot.height }); });
+  }
+
+  function seriesPanel(panel, index) {
+    var box = addPanel(panel, index);
+    if (!panel.x.length) { noSamples(box); return; }
+    var label = document.createElement('p');
+    label.className = 'thinning';
+    box.appendChild(label);
+    var series = [{ label: 'time', value: legendTime }];
+    var axes = [timeAxis(), { label: panel.yLabel, size: 60 }];
     var rightScale = false;
     panel.series.forEach(function (s, i) {
       var scale = s.axis === 'right' ? 'right' : 'y';
       if (scale === 'right') rightScale = true;
       series.push({ label: s.label + (s.unit ? ' (' + s.unit + ')' : ''), stroke: s.color || palette[i % palette.length],
-        width: 1.5, scale: scale, spanGaps: false });
+        width: 1.5, scale: scale, spanGaps: false, dash: i === 1 ? [6, 3] : undefined });
     });
-    if (rightScale) axes.push({ scale: 'right', side: 1, grid: { show: false }, size: 70, label: panel.rightLabel || '' });
-    var plot = new uPlot({
-      width: panelWidth(), height: 220, series: series, scales: scales, axes: axes,
-      cursor: { sync: { key: 'vantrix' }, drag: { x: true, y: false } },
-      hooks: { setScale: [broadcastScale], setCursor: [broadcastCursor] }
-    }, [panel.x].concat(panel.series.map(function (s) { return s.values; })), box);
-    plots.push(plot);
+    if (rightScale) axes.push({ scale: 'right', side: 1, grid: { show: false }, size: 60, label: panel.rightLabel || '' });
+    var plot = new uPlot(plotOptions(box, { series: series, scales: { x: { time: false } }, axes: axes }),
+      [panel.x].concat(panel.series.map(function (s) { return s.values; })), box);
+    plot.vantrixThinning = label;
+    keep(plot, panel, box);
+    showThinning(plot);
   }
 
-  function eventPanel(panel) {
-    var box = addPanel(panel);
+  function eventPanel(panel, index) {
+    var box = addPanel(panel, index);
     if (!panel.x.length) return;
-    var series = [{ label: 'time (h)', value: function (u, v) { return v == null ? '' : v.toFixed(7); } }];
+    var series = [{ label: 'time', value: legendTime }];
     panel.lanes.forEach(function (lane, i) {
-      series.push({ label: lane, stroke: palette[(i + 1) % palette.length], fill: palette[(i + 1) % palette.length],
-        paths: function () { return null; }, points: { show: true, size: 9, width: 1, fill: palette[(i + 1) % palette.length] } });
+      var colour = palette[(i + 1) % palette.length];
+      series.push({ label: lane, stroke: colour, fill: colour,
+        paths: function () { return null; }, points: { show: true, size: 9, width: 1, fill: colour } });
     });
-    var plot = new uPlot({
-      width: panelWidth(), height: 150, series: series,
+    var counts = panel.counts || [];
+    // Several events at one instant (rejected headers the console gives no time of) are one
+    // mark with their count beside it.
+    function drawCounts(u) {
+      var ctx = u.ctx;
+      ctx.save();
+      ctx.font = Math.round(11 * devicePixelRatio) + 'px sans-serif';
+      ctx.fillStyle = '#222';
+      panel.values.forEach(function (lane) {
+        lane.forEach(function (v, i) {
+          if (v == null || !(counts[i] > 1)) return;
+          var x = u.valToPos(panel.x[i], 'x', true), y = u.valToPos(v, 'y', true);
+          if (x < u.bbox.left || x > u.bbox.left + u.bbox.width) return;
+          ctx.fillText('\u00d7' + counts[i], x + 6 * devicePixelRatio, y - 6 * devicePixelRatio);
+        });
+      });
+      ctx.restore();
+    }
+    var options = plotOptions(box, {
+      height: 150, series: series,
       scales: { x: { time: false }, y: { range: [0, panel.lanes.length + 1] } },
-      axes: [{ label: 'sample time (h)' }, { size: 120, splits: function () { return panel.lanes.map(function (l, i) { return i + 1; }); },
-        values: function (u, splits) { return splits.map(function (v) { return panel.lanes[v - 1] || ''; }); } }],
-      cursor: { sync: { key: 'vantrix' }, drag: { x: true, y: false } },
-      hooks: { setScale: [broadcastScale], setCursor: [broadcastCursor] }
-    }, [panel.x].concat(panel.values), box);
-    plots.push(plot);
+      axes: [timeAxis(), { size: 110, splits: function () { return panel.lanes.map(function (l, i) { return i + 1; }); },
+        values: function (u, splits) { return splits.map(function (v) { return panel.lanes[v - 1] || ''; }); } }]
+    });
+    options.hooks.draw.push(drawCounts);
+    var plot = new uPlot(options, [panel.x].concat(panel.values), box);
+    keep(plot, panel, box);
   }
 
-  function trackPanel(panel) {
-    var box = addPanel(panel);
-    var canvas = document.createElement('canvas');
-    var cssWidth = Math.min(panelWidth(), 720), cssHeight = Math.round(cssWidth * 0.75);
-    var ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.round(cssWidth * ratio);
-    canvas.height = Math.round(cssHeight * ratio);
-    canvas.style.width = cssWidth + 'px';
-    canvas.style.height = cssHeight + 'px';
-    box.appendChild(canvas);
-    var readout = document.createElement('p');
-    readout.className = 'readout';
-    box.appendChild(readout);
-    var ctx = canvas.getContext('2d');
+  // A step of 1, 2 or 5 times a power of ten, near `about`.
+  function niceStep(about) {
+    var power = Math.pow(10, Math.floor(Math.log10(about)));
+    var f = about / power;
+    return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * power;
+  }
+
+  function trackPanel(panel, index) {
+    var box = addPanel(panel, index);
     var t = panel.time, e = panel.east, n = panel.north;
     var minE = Infinity, maxE = -Infinity, minN = Infinity, maxN = -Infinity;
     for (var i = 0; i < e.length; i++) {
@@ -111,42 +246,81 @@
       minE = Math.min(minE, e[i]); maxE = Math.max(maxE, e[i]);
       minN = Math.min(minN, n[i]); maxN = Math.max(maxN, n[i]);
     }
-    var margin = 48;
-    var span = Math.max(maxE - minE, maxN - minN, 1e-3);
-    var scale = Math.min((cssWidth - 2 * margin) / span, (cssHeight - 2 * margin) / span);
-    function px(x) { return margin + (x - minE) * scale; }
-    function py(y) { return cssHeight - margin - (y - minN) * scale; }
+    if (!(minE <= maxE)) { noSamples(box); return; }
+    var canvas = document.createElement('canvas');
+    box.appendChild(canvas);
+    var readout = document.createElement('p');
+    readout.className = 'readout';
+    box.appendChild(readout);
+    var ctx = canvas.getContext('2d');
+    var cssWidth, cssHeight, ratio, margin = 40, scale, midE = (minE + maxE) / 2, midN = (minN + maxN) / 2;
     var from = -Infinity, to = Infinity, cursorAt = null;
-
+    // One scale for east and north, so that the track keeps its shape.
+    function layout() {
+      cssWidth = Math.min(widthOf(box), 900);
+      cssHeight = Math.round(Math.min(cssWidth * 0.75, 440));
+      ratio = window.devicePixelRatio || 1;
+      canvas.width = Math.round(cssWidth * ratio);
+      canvas.height = Math.round(cssHeight * ratio);
+      canvas.style.width = cssWidth + 'px';
+      canvas.style.height = cssHeight + 'px';
+      scale = Math.min((cssWidth - 2 * margin) / Math.max(maxE - minE, 1e-3), (cssHeight - 2 * margin) / Math.max(maxN - minN, 1e-3));
+    }
+    function px(x) { return cssWidth / 2 + (x - midE) * scale; }
+    function py(y) { return cssHeight / 2 - (y - midN) * scale; }
+    // Whether a GPS time gap or dropout lies between two track times.
+    var bandAt = 0;
+    function gapBetween(a, b) {
+      while (bandAt < bands.length && bands[bandAt][1] < a) bandAt++;
+      return bandAt < bands.length && bands[bandAt][0] <= b && bands[bandAt][1] >= a && b - a > 0;
+    }
+    function grid() {
+      var step = niceStep((cssWidth - 2 * margin) / scale / 6);
+      ctx.strokeStyle = '#e4e4e4';
+      ctx.fillStyle = '#666';
+      ctx.lineWidth = 1;
+      ctx.font = '11px sans-serif';
+      var e0 = midE - (cssWidth / 2) / scale, e1 = midE + (cssWidth / 2) / scale;
+      var n0 = midN - (cssHeight / 2) / scale, n1 = midN + (cssHeight / 2) / scale;
+      for (var x = Math.ceil(e0 / step) * step; x <= e1; x += step) {
+        ctx.beginPath(); ctx.moveTo(px(x), 0); ctx.lineTo(px(x), cssHeight); ctx.stroke();
+        ctx.fillText(+x.toFixed(6) + '', px(x) + 2, cssHeight - 4);
+      }
+      for (var y = Math.ceil(n0 / step) * step; y <= n1; y += step) {
+        ctx.beginPath(); ctx.moveTo(0, py(y)); ctx.lineTo(cssWidth, py(y)); ctx.stroke();
+        ctx.fillText(+y.toFixed(6) + '', 2, py(y) - 2);
+      }
+      // Scale bar: one grid step, at the lower right.
+      var barX = cssWidth - margin - step * scale, barY = cssHeight - 22;
+      ctx.strokeStyle = '#222'; ctx.lineWidth = 3;
+      ctx.beginPath(); ctx.moveTo(barX, barY); ctx.lineTo(barX + step * scale, barY); ctx.stroke();
+      ctx.fillStyle = '#222';
+      ctx.fillText((step >= 1 ? +step.toFixed(6) + ' km' : +(step * 1000).toFixed(3) + ' m'), barX, barY - 5);
+      ctx.fillText('east and north in km, grid every ' + (+step.toFixed(6)) + ' km', 4, 12);
+    }
     function draw() {
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
       ctx.fillStyle = '#fff';
       ctx.fillRect(0, 0, cssWidth, cssHeight);
-      ctx.strokeStyle = '#999';
-      ctx.lineWidth = 1;
-      ctx.strokeRect(margin - 8, margin - 8, cssWidth - 2 * margin + 16, cssHeight - 2 * margin + 16);
-      ctx.fillStyle = '#333';
-      ctx.font = '12px sans-serif';
-      ctx.fillText('east (km)', cssWidth / 2 - 24, cssHeight - 12);
-      ctx.fillText('east ' + minE.toFixed(2) + ' .. ' + maxE.toFixed(2) + ' km', margin, cssHeight - 26);
-      ctx.save(); ctx.translate(14, cssHeight / 2 + 30); ctx.rotate(-Math.PI / 2); ctx.fillText('north (km)', 0, 0); ctx.restore();
-      ctx.fillText('north ' + minN.toFixed(2) + ' .. ' + maxN.toFixed(2) + ' km', margin, margin - 14);
+      grid();
       for (var pass = 0; pass < 2; pass++) {
         ctx.beginPath();
         var open = false;
+        bandAt = 0;
         for (var i = 0; i < e.length; i++) {
           var inside = t[i] >= from && t[i] <= to;
           if (e[i] == null || n[i] == null || inside !== (pass === 1)) { open = false; continue; }
+          if (open && i > 0 && gapBetween(t[i - 1], t[i])) open = false;
           if (open) ctx.lineTo(px(e[i]), py(n[i])); else ctx.moveTo(px(e[i]), py(n[i]));
           open = true;
         }
-        ctx.strokeStyle = pass === 1 ? palette[0] : '#c8d4e0';
+        ctx.strokeStyle = pass === 1 ? palette[0] : '#b9c7d6';
         ctx.lineWidth = pass === 1 ? 2 : 1.5;
         ctx.stroke();
       }
-      mark(panel.start, '#2ca02c', 'start');
-      mark(panel.end, '#d62728', 'end');
-      if (cursorAt != null) mark(cursorAt, '#ff7f0e', '');
+      mark(panel.start, palette[2], 'start');
+      mark(panel.end, palette[1], 'end');
+      if (cursorAt != null) mark(cursorAt, palette[4], '');
     }
     function mark(index, color, label) {
       if (index == null || e[index] == null) return;
@@ -154,7 +328,7 @@
       ctx.beginPath();
       ctx.arc(px(e[index]), py(n[index]), 6, 0, 2 * Math.PI);
       ctx.fill();
-      if (label) { ctx.fillStyle = '#333'; ctx.fillText(label, px(e[index]) + 9, py(n[index]) - 6); }
+      if (label) { ctx.fillStyle = '#222'; ctx.font = '12px sans-serif'; ctx.fillText(label, px(e[index]) + 9, py(n[index]) - 6); }
     }
     function nearest(time) {
       var lo = 0, hi = t.length - 1;
@@ -168,21 +342,38 @@
       cursor: function (time) {
         cursorAt = nearest(time);
         if (cursorAt != null) {
-          readout.textContent = 'time ' + t[cursorAt].toFixed(7) + ' h: east ' + (e[cursorAt] == null ? '-' : e[cursorAt].toFixed(3)) +
+          readout.textContent = clock(t[cursorAt], 1) + ': east ' + (e[cursorAt] == null ? '-' : e[cursorAt].toFixed(3)) +
             ' km, north ' + (n[cursorAt] == null ? '-' : n[cursorAt].toFixed(3)) + ' km';
         }
         draw();
       }
     });
+    canvas.addEventListener('dblclick', showAll);
+    sized.push(function () { layout(); draw(); });
+    layout();
     draw();
   }
 
-  data.panels.forEach(function (panel) {
-    if (panel.kind === 'track') trackPanel(panel);
-    else if (panel.kind === 'events') eventPanel(panel);
-    else seriesPanel(panel);
+  data.panels.forEach(function (panel, index) {
+    if (panel.kind === 'track') trackPanel(panel, index);
+    else if (panel.kind === 'events') eventPanel(panel, index);
+    else seriesPanel(panel, index);
   });
   if (data.span && plots.length) plots[0].setScale('x', { min: data.span[0], max: data.span[1] });
+
+  // Re-flow: every panel follows the width of its box (window resized, phone turned, printing).
+  var lastWidth = document.documentElement.clientWidth;
+  function resize() { sized.forEach(function (fn) { fn(); }); }
+  window.addEventListener('resize', function () {
+    if (document.documentElement.clientWidth === lastWidth) return;
+    lastWidth = document.documentElement.clientWidth;
+    resize();
+  });
+  window.addEventListener('beforeprint', resize);
+  window.addEventListener('afterprint', resize);
+
   status.plots = plots; // for the browser test: scales and cursors of every panel
+  status.clock = clock;
+  status.showAll = showAll;
   status.ready = true;
 })();

@@ -23,13 +23,17 @@ constexpr double kKmPerDegree = 6371.0088 * std::numbers::pi / 180.0;
 
 }  // namespace
 
-PlotCollector::PlotCollector(std::size_t maxBuckets, std::size_t maxTrackPoints)
+PlotCollector::PlotCollector(const std::vector<TimeBand>* gpsGaps, double intervalS, std::size_t maxBuckets,
+                             std::size_t maxTrackPoints)
     : height_(3, maxBuckets),
       attitude_(2, maxBuckets),
       heading_(1, maxBuckets),
       velocity_(3, maxBuckets),
       acceleration_(3, maxBuckets),
       vertical_(3, maxBuckets),
+      cooGaps_(gpsGaps, intervalS),
+      velGaps_(gpsGaps, intervalS),
+      testGaps_(gpsGaps, intervalS),
       previousHeading_(kNaN),
       maxTrackPoints_(maxTrackPoints < 2 ? 2 : maxTrackPoints),
       lastTrack_{kNaN, kNaN, kNaN} {}
@@ -37,6 +41,9 @@ PlotCollector::PlotCollector(std::size_t maxBuckets, std::size_t maxTrackPoints)
 void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[coo::time].finite();
+  if (cooGaps_.step(t) != GapFinder::Step::Usual) {
+    for (page::MinMaxDecimator* d : {&height_, &attitude_, &heading_}) d->breakBefore();
+  }
   double h = f[coo::height].finite(), integrated = f[coo::intHeight].finite();
   double heights[3] = {h, integrated, h - integrated};
   height_.add(t, heights);
@@ -92,6 +99,10 @@ void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
 void PlotCollector::addVelocities(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[vel::time].finite();
+  if (velGaps_.step(t) != GapFinder::Step::Usual) {
+    velocity_.breakBefore();
+    acceleration_.breakBefore();
+  }
   double v[3] = {f[vel::vel1].finite(), f[vel::vel2].finite(), f[vel::vel3].finite()};
   velocity_.add(t, v);
   double a[3] = {f[vel::acc1].finite(), f[vel::acc2].finite(), f[vel::acc3].finite()};
@@ -101,6 +112,7 @@ void PlotCollector::addVelocities(const runfiles::RunLine& line) {
 void PlotCollector::addVerticalTest(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[test::time].finite();
+  if (testGaps_.step(t) != GapFinder::Step::Usual) vertical_.breakBefore();
   double v[3] = {f[test::vel3].finite(), f[test::acc3MinusG].finite(), f[test::vel3Rate].finite()};
   vertical_.add(t, v);
 }

@@ -1,19 +1,24 @@
 // Gathers what the page plots while the run's lines stream past: the min/max-thinned series of
 // each panel and a thinned ground track, in bounded memory. The three add functions touch
-// separate members, so each file may be fed from a thread of its own.
+// separate members, so each file may be fed from a thread of its own. Each file's series break
+// at the gaps in its times (GapFinder): a GPS time gap the lines skip over, or a dropout.
 #pragma once
 
 #include <vector>
 
 #include "page/MinMaxDecimator.h"
 #include "page/ReportPage.h"
+#include "report/GapFinder.h"
 #include "runfiles/RunFileReader.h"
 
 namespace vantrix::report {
 
 class PlotCollector {
  public:
-  explicit PlotCollector(std::size_t maxBuckets = 1000, std::size_t maxTrackPoints = 4000);
+  // `gpsGaps`: the console's GPS time gaps in time order (outlives the collector); `intervalS`:
+  // the run's output interval, 0 when unknown.
+  explicit PlotCollector(const std::vector<TimeBand>* gpsGaps = nullptr, double intervalS = 0,
+                         std::size_t maxBuckets = 1000, std::size_t maxTrackPoints = 4000);
 
   void addCoordinates(const runfiles::RunLine& coo);
   void addVelocities(const runfiles::RunLine& vel);
@@ -22,9 +27,12 @@ class PlotCollector {
   // The panels, in page order; velocity and test panels only when their files were read.
   void addPanelsTo(page::ReportPage& page, bool velocities, bool verticalTest) const;
   page::TrackPanel track() const;
+  // The dropouts in the coordinates lines' times, in time order.
+  const std::vector<TimeBand>& dropouts() const { return cooGaps_.dropouts(); }
 
  private:
   page::MinMaxDecimator height_, attitude_, heading_, velocity_, acceleration_, vertical_;
+  GapFinder cooGaps_, velGaps_, testGaps_;
   // Heading unwrapping: the previous heading and the multiple of 360 added so far.
   double previousHeading_;
   double headingTurns_ = 0;

@@ -20,6 +20,7 @@
 #include "report/CsvWriter.h"
 #include "report/PlotCollector.h"
 #include "report/RunMerger.h"
+#include "report/RunPage.h"
 #include "report/SummaryJson.h"
 #include "report/TimeStamps.h"
 #include "report/TrackWriters.h"
@@ -39,9 +40,6 @@ using runfiles::ConsoleLog;
 using runfiles::EventKind;
 using runfiles::RunFileReader;
 using runfiles::RunLine;
-
-constexpr const char* kTimeScale =
-    "Times are sample times: hours of GPS time of day, plus 24 per day since the run's first day.";
 
 std::string joinPath(const std::string& dir, const std::string& name) {
   return (fs::path(dir) / name).string();
@@ -114,118 +112,6 @@ std::string trackDescription(const ConsoleLog* console, const ReportOptions& opt
     text += " Points without latitude, longitude or height are left out; a missing angle is written as 0.";
   }
   return text;
-}
-
-std::string summaryValue(const runfiles::SummaryField& field) {
-  std::string_view raw = field.raw;
-  std::size_t first = raw.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(raw.substr(first, raw.find_last_not_of(' ') - first + 1));
-}
-
-void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& runDir) {
-  const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
-  std::string recording = console && console->recordingName ? *console->recordingName : "";
-  page.addFact("Recording: <b id=\"recording\">" + escapeHtml(recording.empty() ? "unknown" : recording) +
-               "</b>; run directory " + escapeHtml(runDir));
-  if (console && console->firstDay) {
-    page.addFact("First day: <b id=\"first-day\">" + isoDate(*console->firstDay) + "</b>");
-  } else {
-    page.addFact("<span class=\"unknown\" id=\"first-day\">Date unknown</span> (" +
-                 std::string(console ? "no date line in the console" : "no console file") + ")");
-  }
-  std::string window = "whole run";
-  if (facts.fromH || facts.toH) {
-    window = "from " + (facts.fromH ? std::to_string(*facts.fromH) + " h" : std::string("start")) + " to " +
-             (facts.toH ? std::to_string(*facts.toH) + " h" : std::string("end"));
-  }
-  page.addFact(escapeHtml(kTimeScale) + " Shown: " + escapeHtml(window) + ".");
-}
-
-// The events as a table; a long list is cut after its first rows (summary.json has them all).
-std::string eventTable(const ReportFacts& facts) {
-  if (!facts.console) return "<p class=\"unknown\">Events unknown: no console file.</p>\n";
-  if (facts.events.empty()) return "<p>No GPS time gap and no rejected record header.</p>\n";
-  constexpr std::size_t kShown = 50;
-  std::vector<std::vector<std::string>> rows;
-  for (const ConsoleEvent* event : facts.events) {
-    if (rows.size() == kShown) break;
-    char time[32] = "?";
-    if (std::isfinite(event->timeH)) std::snprintf(time, sizeof time, "%.6f h", event->timeH);
-    rows.push_back(
-        {event->kind == EventKind::GpsTimeGap ? "GPS time gap" : "rejected header", time, event->text});
-  }
-  std::string html = htmlTable("events", rows);
-  if (facts.events.size() > kShown) {
-    html +=
-        "<p class=\"note\">" + std::to_string(facts.events.size() - kShown) + " more in summary.json.</p>\n";
-  }
-  return html;
-}
-
-void addSummarySection(ReportPage& page, const ReportFacts& facts) {
-  const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
-  std::string html = "<section id=\"summary-section\" class=\"facts\"><div><h2>Run summary</h2>\n";
-  if (console && console->summary) {
-    std::vector<std::vector<std::string>> rows;
-    for (const runfiles::SummaryField& field : console->summary->fields) {
-      rows.push_back({field.label, summaryValue(field), field.unit});
-    }
-    html += htmlTable("summary", rows);
-    html += "</div><div><h2>As the console shows it</h2><pre class=\"console\">";
-    for (const std::string& line : console->summary->lines) html += escapeHtml(line) + "\n";
-    html += "</pre>\n";
-  } else {
-    html += std::string("<p class=\"unknown\" id=\"summary-unknown\">Run summary unknown: ") +
-            (console ? "the console holds no complete summary (a run that did not end?)"
-                     : "no console file, so the date, summary and events are unknown") +
-            ".</p>\n";
-  }
-  std::vector<std::vector<std::string>> files;
-  for (const FileCount& file : facts.files) {
-    files.push_back({file.file, file.present ? std::to_string(file.linesInWindow) : "absent",
-                     file.present ? "lines" : ""});
-  }
-  html += "<h2>Files</h2>\n" + htmlTable("files", files);
-  html += "<h2>Events</h2>\n" + eventTable(facts);
-  if (!facts.warnings.empty()) {
-    html += "<ul class=\"warnings\" id=\"warnings\">\n";
-    for (const std::string& warning : facts.warnings) html += "<li>" + escapeHtml(warning) + "</li>\n";
-    html += "</ul>\n";
-  }
-  page.addSection(html + "</div></section>\n");
-}
-
-EventPanel eventPanel(const ReportFacts& facts, double fromH, double toH) {
-  EventPanel panel;
-  panel.lanes = {"GPS time gap", "rejected header"};
-  panel.fromH = fromH;
-  panel.toH = toH;
-  std::size_t gaps = 0, rejected = 0, unplaced = 0;
-  for (const ConsoleEvent* event : facts.events) {
-    bool gap = event->kind == EventKind::GpsTimeGap;
-    (gap ? gaps : rejected)++;
-    if (std::isnan(event->timeH)) {
-      ++unplaced;
-      continue;
-    }
-    panel.marks.push_back({event->timeH, gap ? std::size_t{0} : std::size_t{1}});
-  }
-  if (!facts.console) {
-    panel.note = "Events unknown: no console file.";
-  } else if (gaps + rejected == 0) {
-    panel.note = "No GPS time gap and no rejected record header in the console.";
-  } else {
-    panel.note = std::to_string(gaps) + " GPS time gaps (at the end of each gap), " +
-                 std::to_string(rejected) +
-                 " rejected record headers (the console gives them no time: each is shown at "
-                 "the latest time the console showed before it)";
-    if (unplaced > 0) {
-      panel.note += "; " + std::to_string(unplaced) + " came before any time and are not drawn";
-    }
-    panel.note += ".";
-  }
-  return panel;
 }
 
 // Jobs of one stage of the report, each on a thread of its own, sharing one stop request: the
@@ -470,21 +356,16 @@ void gatherFileFacts(Run& run, const Outputs& out) {
   if (!run.firstDay()) facts.warnings.push_back("date unknown: track.kml and track.gpx carry no time stamps");
 }
 
-std::string composePage(const Run& run, const PlotCollector& plots, const ReportOptions& options) {
-  const ReportFacts& facts = run.facts;
+std::string composePage(const Run& run, const PlotCollector& plots, const std::vector<TimeBand>& gpsGaps,
+                        const ReportOptions& options) {
   ReportPage page(run.title);
-  addHeader(page, facts, options.runDir);
-  addSummarySection(page, facts);
-  page.addPanel(plots.track());
-  plots.addPanelsTo(page, run.vel.reader != nullptr, run.test.reader != nullptr);
   // Panels open on the span of the coordinates (the velocity files' first averaged time may lie
-  // far before it); double-click in a panel shows all its data.
+  // far before it); double-click in a panel comes back to it.
   const FileCount& spanFile = run.coo.count.linesInWindow > 0   ? run.coo.count
                               : run.vel.count.linesInWindow > 0 ? run.vel.count
                                                                 : run.test.count;
-  double spanFrom = spanFile.firstTimeH, spanTo = spanFile.lastTimeH;
-  page.setTimeSpan(spanFrom, spanTo);
-  page.addPanel(eventPanel(facts, spanFrom, spanTo));
+  composeRunPage(page, {run.facts, plots, gpsGaps, options.runDir, run.vel.reader != nullptr,
+                        run.test.reader != nullptr, spanFile.firstTimeH, spanFile.lastTimeH});
   if (options.compareWith) addComparisonWith(page, *options.compareWith, options.runDir);
   return page.render();
 }
@@ -494,7 +375,9 @@ std::string composePage(const Run& run, const PlotCollector& plots, const Report
 void runReport(const ReportOptions& options, std::ostream& warnings) {
   Run run = readRun(options);
   Outputs out(run);
-  PlotCollector plots;
+  std::vector<TimeBand> gpsGaps = run.console() ? gpsGapBands(*run.console()) : std::vector<TimeBand>{};
+  double intervalS = run.console() ? run.console()->outputInterval.value_or(0) : 0;
+  PlotCollector plots(&gpsGaps, intervalS);
   {
     Jobs writers;  // declared after what its jobs use, so that it outlives none of it
     startWriters(writers, out, run, options.runDir);
@@ -502,7 +385,8 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
     writers.join();
   }
   gatherFileFacts(run, out);
-  out.html.write(composePage(run, plots, options));
+  for (const TimeBand& band : plots.dropouts()) run.facts.dropouts.push_back({band.fromH, band.toH});
+  out.html.write(composePage(run, plots, gpsGaps, options));
   out.json.write(summaryJson(run.facts).dump(2));
   out.json.write("\n");
   // Everything is written: only now do the files take their names.

@@ -93,6 +93,14 @@ json summaryJson(const ReportFacts& facts) {
   }
   out["event_counts"] = {{"gps_time_gap", gaps}, {"rejected_header", rejected}};
   out["events"] = console ? events : json();
+  // Gaps in the coordinates lines' times that no GPS time gap explains.
+  json dropouts = json::array();
+  for (const ReportFacts::Dropout& d : facts.dropouts) {
+    dropouts.push_back({{"from_h", jsonNumber(d.fromH)},
+                        {"to_h", jsonNumber(d.toH)},
+                        {"length_s", jsonNumber((d.toH - d.fromH) * 3600)}});
+  }
+  out["dropouts"] = dropouts;
   out["warnings"] = facts.warnings;
   return out;
 }

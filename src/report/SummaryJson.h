@@ -27,6 +27,10 @@ struct ReportFacts {
   std::vector<const runfiles::ConsoleEvent*> events;  // the events within the window
   std::size_t csvRows = 0, trackPoints = 0, trackSegments = 0;
   std::vector<std::string> warnings;
+  struct Dropout {
+    double fromH, toH;  // the last line before it and the first after it
+  };
+  std::vector<Dropout> dropouts;  // of the coordinates lines, in time order
 };
 
 nlohmann::ordered_json summaryJson(const ReportFacts& facts);

@@ -115,7 +115,7 @@ try {
     const tolerance = (max - min) / 50;
     if (!times.every((t) => t != null && Math.abs(t - times[0]) < tolerance)) fail('cursor not shared: ' + JSON.stringify(times));
     const readout = await page.evaluate(() => document.querySelector('#panel-track .readout').textContent);
-    if (!readout.startsWith('time ')) fail('the ground track does not follow the cursor: ' + JSON.stringify(readout));
+    if (!/^\d\d:\d\d:\d\d\.\d: east /.test(readout)) fail('the ground track does not follow the cursor: ' + JSON.stringify(readout));
     await page.mouse.dblclick(box.x + box.width * 0.5, box.y + box.height / 2);
   }
 

@@ -82,5 +82,35 @@ TEST(MinMaxDecimator, MissingValuesStayGaps) {
   EXPECT_EQ(decimator.rows(), 40u);
 }
 
+// A gap in the data stays a gap however much is thinned: a row of NaN between the rows either
+// side of it, and no bucket spanning it.
+TEST(MinMaxDecimator, BreaksSurviveEveryMerge) {
+  for (std::size_t maxBuckets : {1u, 3u, 1000u}) {
+    MinMaxDecimator decimator(1, maxBuckets);
+    for (int i = 0; i < 10'000; ++i) {
+      if (i == 5'000 || i == 7'001) decimator.breakBefore();
+      double t = i < 5'000 ? i : i + 100.0, v = i;
+      decimator.add(t, &v);
+    }
+    DecimatedSeries out = decimator.result();
+    std::vector<std::size_t> gaps;
+    for (std::size_t i = 0; i < out.x.size(); ++i) {
+      if (std::isnan(out.columns[0][i])) gaps.push_back(i);
+    }
+    ASSERT_EQ(gaps.size(), 2u) << maxBuckets;
+    std::size_t g = gaps[0];
+    EXPECT_EQ(out.columns[0][g - 1], 4'999) << maxBuckets;  // the last row before the gap ...
+    EXPECT_EQ(out.columns[0][g + 1], 5'000) << maxBuckets;  // ... and the first after it
+    EXPECT_TRUE(out.x[g - 1] < out.x[g] && out.x[g] < out.x[g + 1]);
+    EXPECT_TRUE(std::is_sorted(out.x.begin(), out.x.end()));
+    EXPECT_LE(out.x.size(), 4 * maxBuckets + 8);
+  }
+  MinMaxDecimator first(1, 4);
+  first.breakBefore();  // before any row: nothing to break from
+  double v = 1;
+  first.add(0, &v);
+  EXPECT_EQ(first.result().x.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vantrix::page

@@ -1,0 +1,51 @@
+// Finds the gaps in one file's sample times: a step between two lines far above the run's usual
+// step. The usual step is the median of the first steps (the output interval until then, when
+// the console gives one); a step more than three times as long and at least a second longer is a
+// gap. A gap that overlaps one of the console's GPS time gaps is that gap; any other is a
+// dropout (the unit sent no navigation for a while).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "runfiles/ConsoleLog.h"
+
+namespace vantrix::report {
+
+struct TimeBand {
+  double fromH, toH;
+};
+
+// The console's GPS time gaps as bands of sample time (each ends at its time), in time order.
+std::vector<TimeBand> gpsGapBands(const runfiles::ConsoleLog& console);
+
+class GapFinder {
+ public:
+  enum class Step { Usual, GpsGap, Dropout };
+
+  // `gpsGaps` in time order; `intervalS` the run's output interval (0 or less when unknown or
+  // every sample).
+  GapFinder(const std::vector<TimeBand>* gpsGaps, double intervalS);
+
+  // The step from the previous time to `t` (NaN times are passed over).
+  Step step(double t);
+
+  // The dropouts found, each from the last line before it to the first after it; at most
+  // kMaxGaps gaps of either kind are reported, later ones count as usual steps.
+  const std::vector<TimeBand>& dropouts() const { return dropouts_; }
+  static constexpr std::size_t kMaxGaps = 1000;
+
+ private:
+  double usualH() const;
+
+  const std::vector<TimeBand>* gpsGaps_;
+  double intervalH_;
+  double last_;
+  bool haveLast_ = false;
+  std::vector<double> firstSteps_;  // positive steps, until the median is taken
+  double usual_ = 0;                // the median, once taken
+  std::size_t gaps_ = 0;
+  std::vector<TimeBand> dropouts_;
+};
+
+}  // namespace vantrix::report
