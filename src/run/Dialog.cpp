@@ -192,16 +192,17 @@ class ListReader {
   long repeatLeft_ = 0;
 };
 
-// The name line: the first 72 characters kept, the rest read and dropped as it comes.
+// The name line: the first 72 characters kept, the rest (a NUL too) read and dropped as it comes.
 enum class NameLine { Read, InputEnded, HoldsNul };
 NameLine readNameLine(DialogInput& in, std::string& kept) {
   for (bool begun = false;; begun = true) {
     const int c = in.next();
     if (c == DialogInput::kEnd) return begun ? NameLine::Read : NameLine::InputEnded;
     if (c == DialogInput::kLineEnd) return NameLine::Read;
+    if (kept.size() == kRecordingNameLength) continue;  // past the characters that count
     // A NUL would end the name the system is given before the end of the name shown.
     if (c == 0) return NameLine::HoldsNul;
-    if (kept.size() < kRecordingNameLength) kept += static_cast<char>(c);
+    kept += static_cast<char>(c);
   }
 }
 

@@ -33,8 +33,8 @@ struct DialogError {
 // belongs to the line end.
 using ByteSource = std::function<int()>;
 
-// Reads the dialog: one line with the recording's name (its first 72 characters are kept, the
-// rest is read and dropped as it comes), then the five values in list form (separated by commas,
+// Reads the dialog: one line with the recording's name (its first 72 characters are kept and
+// may hold no NUL; the rest is read and dropped as it comes, whatever it holds), then the five values in list form (separated by commas,
 // blanks, tabs or line ends; r*v repeats; an empty value between commas leaves a field
 // unchanged; a slash ends the list). Reads no byte beyond the one that ends the list, and holds
 // at most kMaxValueLength bytes of a value, however long the input.

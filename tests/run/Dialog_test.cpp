@@ -149,6 +149,11 @@ TEST(Dialog, NameLine) {
       {"a CR inside the line is a character of the name", "a\rb", padded("a\rb"), "a\rb"},
       {"a line of a million characters keeps its first 72", std::string(1000000, 'x') + "y",
        std::string(72, 'x'), std::string(72, 'x')},
+      // A NUL past the 72 characters is dropped with the rest of the line.
+      {"a NUL right after the 72 characters", name80.substr(0, 72) + std::string(1, '\0'),
+       name80.substr(0, 72), name80.substr(0, 72)},
+      {"NULs in a long tail", name80.substr(0, 70) + "  x" + std::string(3, '\0') + "y",
+       name80.substr(0, 70) + "  ", name80.substr(0, 70)},
       {"a slash or comma in the name is just a character", "dir/a,b 1", padded("dir/a,b 1"), "dir/a,b 1"},
   };
   for (const Case& c : cases) {
@@ -174,10 +179,11 @@ const Rejected kRejected[] = {
     {{}, "name"},
     {{""}, "no recording name"},
     {{"    "}, "no recording name"},
-    // A NUL anywhere in the name line: the system would be given a shorter name than the one shown.
+    // A NUL within the 72 characters that count: the system would be given a shorter name than the
+    // one shown.
     {{std::string("rec.bin\0junk", 12), "17 1.0 0 24 T"}, "NUL"},
     {{std::string("\0rec.bin", 8), "17 1.0 0 24 T"}, "NUL"},
-    {{std::string(80, 'n') + std::string(1, '\0'), "17 1.0 0 24 T"}, "NUL"},
+    {{std::string(71, 'n') + std::string(1, '\0'), "17 1.0 0 24 T"}, "NUL"},
     {{"rec.bin"}, "subaddress"},
     {{"rec.bin", ""}, "subaddress"},
     {{"rec.bin", "17 1.0 0"}, "stop time"},

@@ -91,16 +91,22 @@ TEST(FileRules, MissingRecordingIsCreatedEmptyAndTheSummaryFollowsAtOnce) {
 }
 
 // The file opened is the 72-character name without its trailing blanks; a tab is a character of
-// the name, at its end as anywhere.
+// the name, at its end as anywhere; what follows the 72 characters is ignored, a NUL too.
 TEST(FileRules, RecordingNameFromTheNameLine) {
   const std::string name80 = std::string(70, 'n') + "0123456789";
   struct Case {
     std::string nameLine, fileName;
   };
   const Case cases[] = {
-      {"abcde   ", "abcde"},          {"abcde\t \t", "abcde\t \t"},
-      {"abcde\t  ", "abcde\t"},       {"\t", "\t"},
-      {name80, name80.substr(0, 72)}, {std::string(68, 'n') + "    tail", std::string(68, 'n')},
+      {"abcde   ", "abcde"},
+      {"abcde\t \t", "abcde\t \t"},
+      {"abcde\t  ", "abcde\t"},
+      {"\t", "\t"},
+      {name80, name80.substr(0, 72)},
+      {std::string(68, 'n') + "    tail", std::string(68, 'n')},
+      // A NUL past the 72 characters is dropped with the rest of the line.
+      {name80.substr(0, 72) + std::string(1, '\0') + "junk", name80.substr(0, 72)},
+      {std::string(68, 'n') + "    " + std::string(3, '\0'), std::string(68, 'n')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nameLine);
