@@ -1,6 +1,7 @@
 // vantrix: reads the recording's name and the run parameters from standard input, walks the
 // recording and writes the navigation time series and the run summary.
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "run/ProcessSetup.h"
@@ -42,7 +43,8 @@ Options (each alone, in place of a run):
 
 Exit status: 0 after the run summary; 1 when the recording or an output file cannot be opened,
 read, written or cut, or an output file is in use by another run in the same folder (a message
-on standard error names the file); 2 when the dialog cannot be read (nothing is written).
+on standard error names the file), or when memory runs out ("out of memory"); 2 when the dialog
+cannot be read (nothing is written).
 )";
 
 // --help and --version alone; 1 when standard output cannot take the text.
@@ -63,10 +65,16 @@ int main(int argc, char** argv) {
     }
   }
   vantrix::prepareProcess();
-  const vantrix::ByteSource stdinBytes = [] {
-    const int c = std::getc(stdin);
-    return c == EOF ? -1 : c;
-  };
-  vantrix::TextSink console = vantrix::TextSink::standardOutput();
-  return vantrix::runProgram(stdinBytes, console, stderr);
+  // Out of memory before the run has its console (from then on runProgram reports it).
+  try {
+    const vantrix::ByteSource stdinBytes = [] {
+      const int c = std::getc(stdin);
+      return c == EOF ? -1 : c;
+    };
+    vantrix::TextSink console = vantrix::TextSink::standardOutput();
+    return vantrix::runProgram(stdinBytes, console, stderr);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vantrix: %s\n", vantrix::kOutOfMemory);
+    return vantrix::kExitFailure;
+  }
 }

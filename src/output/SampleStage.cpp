@@ -77,6 +77,16 @@ void applyAverages(RunState& run) {
   ++stats.outputCount;
 }
 
+// A time of day this much before the last output step's has passed midnight (time running
+// backwards within a day is caught by the time-advance guard long before). Before the first step
+// the time of day is compared with the PC time, and samples before the first time mark carry the
+// time tag alone: a difference there says nothing about midnight.
+constexpr double kMidnightFallBackHours = 12.0;
+
+[[gnu::noinline]] void noteMidnightStop(RunState& run) {
+  run.stage.midnightStop = {true, run.stage.thr, run.clock.lastOutputCurrentTime};
+}
+
 // The hour of a sample time and the minute within it, as the summary shows them.
 void takeHourAndMinute(double thr, std::int32_t& hour, std::int32_t& minute) {
   hour = truncateToInt(thr);
@@ -164,7 +174,10 @@ bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
 
   // 6. Output step, spaced by time of day.
   const double dt = clock.currentTime - clock.lastOutputCurrentTime;
-  if (dt > stepThreshold(p.outputInterval) && st.thr > st.lastOutputTime) writeOutputStep(run, out, dt);
+  if (dt > stepThreshold(p.outputInterval) && st.thr > st.lastOutputTime)
+    writeOutputStep(run, out, dt);
+  else if (dt < -kMidnightFallBackHours && run.stats.outputCount > 0 && !st.midnightStop.happened)
+    noteMidnightStop(run);
 
   // 7. Column header, at the first sample in navigation mode alone.
   if (st.columnHeaderPending && s.status == kNavigationOnlyStatus) writeColumnHeader(run, out.console);

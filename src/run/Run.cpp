@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -32,6 +33,19 @@ void report(std::FILE* errors, const std::string& message) {
   std::fflush(errors);
 }
 
+// Output that stopped at GPS midnight changes no line of the console or the files, but a run that
+// lost the rest of its day is not silent: one warning, in a wording that tools may rely on.
+void warnOfMidnightStop(const RunState& run, std::FILE* errors) {
+  const MidnightStop& stop = run.stage.midnightStop;
+  if (!stop.happened) return;
+  std::fprintf(errors,
+               "vantrix: warning: GPS time of day passed midnight at sample time %.7f h, after the output "
+               "step at time of day %.7f h: no output step comes until the time of day is past that again "
+               "(the output interval counts time of day)\n",
+               stop.sampleTime, stop.lastStepTimeOfDay);
+  std::fflush(errors);
+}
+
 // Before a run ends on a failure, the console lines written so far go out; a console that
 // cannot take them is reported too, and the failure's own message still follows.
 void flushConsoleBeforeFailure(TextSink& console, std::FILE* errors) {
@@ -44,16 +58,17 @@ void flushConsoleBeforeFailure(TextSink& console, std::FILE* errors) {
 
 using OutputFiles = std::array<std::optional<OutputFile>*, 3>;
 
-// After `failure`, every other output file still gets the lines made for it and is cut after
-// them, so that none holds this run's lines followed by an earlier run's; the failed one is cut
-// after the last whole line that reached it. Further failures are reported too.
-void closeAfterFailure(const OutputFiles& files, const OutputFailure& failure, std::FILE* errors) {
+// After a failure, every output file still gets the lines made for it and is cut after them, so
+// that none holds this run's lines followed by an earlier run's; a file that failed is cut after
+// the last whole line that reached it. Failures other than that of `failedFile` (already
+// reported) are reported too.
+void closeAfterFailure(const OutputFiles& files, const std::string& failedFile, std::FILE* errors) {
   for (std::optional<OutputFile>* file : files) {
     if (!*file) continue;
     try {
       (*file)->close();
     } catch (const OutputFailure& another) {
-      if (another.file() != failure.file()) report(errors, another.what());
+      if (another.file() != failedFile) report(errors, another.what());
     }
   }
 }
@@ -169,6 +184,7 @@ int runAndClose(const RunSetup& setup, ConnectedFiles& files, TextSink& console,
   }  // the reader's helper thread is stopped here, before the recording is closed
   files.recording.reset();
   if (progress) progress->erase();
+  warnOfMidnightStop(*run, errors);
 
   if (readFailure) {
     // Not the end of the recording: the run stops with the lines written before the failure,
@@ -216,7 +232,18 @@ int runProgram(const ByteSource& input, TextSink& console, std::FILE* errors) {
     // The lines written before a file failed still reach standard output; no summary follows.
     if (failure.file() != console.name()) flushConsoleBeforeFailure(console, errors);
     report(errors, failure.what());
-    if (files) closeAfterFailure(files->outputs(), failure, errors);
+    if (files) closeAfterFailure(files->outputs(), failure.file(), errors);
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    // As for any failure: the console lines so far, the message, the files closed and cut. Memory
+    // this tight may fail again on the way; the message has been given by then.
+    try {
+      if (progress) progress->erase();
+      flushConsoleBeforeFailure(console, errors);
+      report(errors, kOutOfMemory);
+      if (files) closeAfterFailure(files->outputs(), {}, errors);
+    } catch (const std::bad_alloc&) {
+    }
     return kExitFailure;
   }
 }

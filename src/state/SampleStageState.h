@@ -19,6 +19,15 @@ struct AverageSums {
   double sumAcc3 = 0.0;
 };
 
+// The first sample after an output step that passed the time-advance guard but could not be an
+// output step because its time of day lay half a day or more before the last step's: the GPS time of day had passed
+// midnight, and no output step comes until it is past the last step's again (the next day).
+struct MidnightStop {
+  bool happened = false;
+  double sampleTime = 0.0;         // h: thr of that sample
+  double lastStepTimeOfDay = 0.0;  // h: the time of day to pass again (lastOutputCurrentTime)
+};
+
 // Written and read by the sample stage (output/SampleStage) only.
 struct SampleStageState {
   double navRollover = 0.0;        // s: roll-over sum of the navigation time tags
@@ -32,6 +41,7 @@ struct SampleStageState {
   double prevVel3 = 0.0;                 // m/s: vel3 of the last vertical-test line
   double vel3Rate = 0.0;                 // m/s^2: change of vel3 per output interval
   bool columnHeaderPending = true;
+  MidnightStop midnightStop;  // for the warning after the run; changes no line
 };
 
 }  // namespace vantrix

@@ -81,6 +81,7 @@ def plain_run(recording, dialog_values):
         files = {name: read_bytes(os.path.join(folder, name))
                  for name in PROGRAM_FILES if os.path.exists(os.path.join(folder, name))}
         files["console.txt"] = result.stdout
+        files["stderr.txt"] = result.stderr
         return files
 
 
@@ -104,7 +105,8 @@ def check_run_folder(test, folder, recording, dialog_values, reference=None):
         console = f.read()
     test.assertEqual(console_without_banner_name(console), console_without_banner_name(reference["console.txt"]))
     with open(os.path.join(folder, "stderr.txt"), "rb") as f:
-        test.assertEqual(f.read(), b"")
+        # Empty but for the warning of a run whose output steps stopped at GPS midnight.
+        test.assertEqual(f.read(), reference.get("stderr.txt", b""))
     return console
 
 

@@ -2,6 +2,8 @@
 // sample time keeps rising through the day offset of the PC clock, and the stop test uses it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/FlightLines.h"
@@ -94,6 +96,59 @@ TEST(FlightMidnight, NoOutputStepAfterTheTimeOfDayFallsBack) {
       " No of recs subadr 6,8,16,17,29:        0       3       0       8       0\n"
       " Average logging rate:  0.0 Hz, max time break:    0.20 sec at 23.999778\n";
   EXPECT_EQ(r.out, expected);
+
+  // Standard output and the files are as the rules make them; standard error tells once that the
+  // output steps stopped, naming the first sample held back (thr 24.000139 h: time of day
+  // 0.5 s) and the time of day of the last step, 86399.0000402 + 4 x 0.2000061 s.
+  EXPECT_EQ(r.err,
+            "vantrix: warning: GPS time of day passed midnight at sample time 24.0001389 h, after the output "
+            "step at time of day 23.9999445 h: no output step comes until the time of day is past that again "
+            "(the output interval counts time of day)\n");
+}
+
+// Synthetic flights, with and without GPS midnight inside them: the warning comes once when the
+// output steps stop at midnight, and names the time of day of the last step, the time of the last
+// line of "vantrix.coo" (before midnight the day offset is 0). Samples before the first time mark
+// carry the time tag alone, far from the PC time the first step is measured from: no warning.
+TEST(FlightMidnight, WarningOnlyWhenTheOutputStepsStopAtMidnight) {
+  struct Case {
+    const char* synthOptions;
+    const char* values;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"--duration 300", "17 1.0 0 48 T", false},
+      {"--duration 300 --midnight-at 100", "17 1.0 0 48 T", true},
+      {"--duration 300 --midnight-at 100 --pc-offset 30", "29 0.5 0 48 F", true},
+      {"--duration 300 --midnight-at 250", "17 0 0 23.99 F", false},  // stopped before midnight
+  };
+  const std::string kPrefix = "vantrix: warning: GPS time of day passed midnight at sample time ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.synthOptions) + " / " + c.values);
+    ScratchDir dir;
+    ASSERT_EQ(std::system((std::string("'") + VANTRIX_SYNTH_BINARY + "' " + c.synthOptions + " -o '" +
+                           dir.file("flight.bin") + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    const RunResult r = runVantrix(dir, std::string("flight.bin\n") + c.values + "\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    if (!c.warned) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    ASSERT_EQ(r.err.rfind(kPrefix, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "more than one line: " << r.err;
+    double sampleTime = 0, lastStep = 0;
+    ASSERT_EQ(std::sscanf(r.err.c_str() + kPrefix.size(), "%lf h, after the output step at time of day %lf h",
+                          &sampleTime, &lastStep),
+              2)
+        << r.err;
+    EXPECT_GT(sampleTime, 24.0);
+    const std::string coordinates = dir.read("vantrix.coo");
+    ASSERT_GE(coordinates.size(), 84u);
+    EXPECT_EQ(std::stod(coordinates.substr(coordinates.size() - 84, 11)), lastStep);
+    EXPECT_LT(lastStep, 24.0);
+  }
 }
 
 }  // namespace
