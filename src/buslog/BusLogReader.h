@@ -93,6 +93,11 @@ class BusLogReader {
 
   void skipWords(std::int64_t count) { irec_ += count; }
 
+  // Goes on from word `irec` + 1 (a record start, or where a scan for the sync word begins): for a
+  // run whose records up to there were taken from elsewhere, its state already that of a run at
+  // that word.
+  void restartAt(std::int64_t irec) { irec_ = irec; }
+
   // Reads words until one equals the sync word; false when the recording ends first.
   [[nodiscard]] bool scanForSync();
 

@@ -70,9 +70,12 @@ bool RecordingBlocks::seekTo(std::int64_t offset) {
 
 RecordingBlock RecordingBlocks::readHere(std::int64_t index) {
   const auto size = static_cast<std::int64_t>(blockBytes_);
-  // Read on from the block the stream stands at, when that is not past the one asked for.
+  // Read on from the block the stream stands at, when that is not past the one asked for (a
+  // regular file is seeked to a block further on: the blocks between are not needed).
   std::int64_t at = index;
-  if (position_ >= 0 && position_ % size == 0 && position_ / size <= index) {
+  const bool readOn = position_ >= 0 && position_ % size == 0 && position_ / size <= index &&
+                      (position_ / size + 1 >= index || !isRegularFile(fd_));
+  if (readOn) {
     at = position_ / size;
   } else {
     errno = 0;

@@ -67,4 +67,17 @@ bool decodeNavigation(BusLogReader& reader, RunState& run, int payloadWords) {
   return true;
 }
 
+void decodeNavigationWords(RunState& run, const StoredWord* payload, int payloadWords) {
+  ++run.stats.navMessageCount;
+  if (payloadWords >= kPayloadBufferWords) {
+    std::memcpy(run.nav.words.data(), payload, sizeof run.nav.words);
+    decodeEagerFields(run.nav, payload, run.params.velocityOutput);
+    return;
+  }
+  // A short message overwrites only the words it carries.
+  if (payloadWords > 0)
+    std::memcpy(run.nav.words.data(), payload, static_cast<std::size_t>(payloadWords) * sizeof *payload);
+  decodeNavSample(run);
+}
+
 }  // namespace vantrix

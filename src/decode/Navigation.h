@@ -5,6 +5,7 @@
 namespace vantrix {
 
 class BusLogReader;
+struct StoredWord;
 struct RunState;
 
 // Counts the message, reads its `payloadWords` words into the NavSample's payload words (words
@@ -14,5 +15,8 @@ struct RunState;
 
 // The NavSample's eagerly decoded fields from its payload words as they stand.
 void decodeNavSample(RunState& run);
+
+// decodeNavigation of a message whose `payloadWords` words lie whole at `payload`.
+void decodeNavigationWords(RunState& run, const StoredWord* payload, int payloadWords);
 
 }  // namespace vantrix

@@ -1,5 +1,7 @@
 #include "decode/TimeMark.h"
 
+#include <cstring>
+
 #include "busformat/Scales.h"
 #include "busformat/Truncate.h"
 #include "decode/PayloadRead.h"
@@ -15,6 +17,9 @@ const ParsedLine<lines::kGpsGapLine> kGapLine;
 // A step of GPS time between two time marks longer than this is reported as a gap.
 constexpr double kGpsGapSeconds = 1.5;
 
+// The time mark's fields from the kept payload words, the gap line and the offset.
+void takeTimeMark(RunState& run, TextSink& console);
+
 }  // namespace
 
 bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int payloadWords) {
@@ -23,7 +28,24 @@ bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int 
   t.prevGpsTime = t.gpsTime;
   ++t.count;
   if (!readPayload(reader, run.timeMarkPayload, payloadWords)) return false;
+  takeTimeMark(run, console);
+  return true;
+}
 
+void decodeTimeMarkWords(RunState& run, TextSink& console, const StoredWord* payload, int payloadWords) {
+  TimeMarkState& t = run.timeMark;
+  t.prevTag = t.tag;
+  t.prevGpsTime = t.gpsTime;
+  ++t.count;
+  const int kept = payloadWords < kPayloadBufferWords ? payloadWords : kPayloadBufferWords;
+  if (kept > 0)
+    std::memcpy(run.timeMarkPayload.data(), payload, static_cast<std::size_t>(kept) * sizeof *payload);
+  takeTimeMark(run, console);
+}
+
+namespace {
+void takeTimeMark(RunState& run, TextSink& console) {
+  TimeMarkState& t = run.timeMark;
   const PayloadBuffer& words = run.timeMarkPayload;
   t.gpsTime = long32(words[timemarkword::kGpsTimeOfDay], words[timemarkword::kGpsTimeOfDay + 1]) *
               scale::kGpsTimeStep;
@@ -44,7 +66,7 @@ bool decodeTimeMark(BusLogReader& reader, RunState& run, TextSink& console, int 
     if (missed > 0) t.rollover = t.rollover + missed * scale::kRolloverPeriod;
   }
   t.egi2utc = t.gpsTime - t.unrolledTag;
-  return true;
 }
 
+}  // namespace
 }  // namespace vantrix

@@ -16,6 +16,7 @@
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
 #include "output/SampleStage.h"
+#include "run/CoreRun.h"
 #include "run/ProgressLine.h"
 #include "run/RunFiles.h"
 #include "state/RunState.h"
@@ -177,11 +178,12 @@ int runAndClose(const RunSetup& setup, ConnectedFiles& files, TextSink& console,
   progress = ProgressLine::start(errors, files.recording.get());
   if (progress) console.setBeforeWrite([&progress] { progress->erase(); });
   std::optional<BusLogReader::ReadFailure> readFailure;
-  {
+  if (!runRecordLoopOnCores(*run, files.recording.get(), out, progress ? &*progress : nullptr,
+                            coreRunOptionsFromEnvironment(), readFailure)) {
     BusLogReader reader(files.recording.get());
     runRecordLoop(*run, reader, out, progress ? &*progress : nullptr);
     readFailure = reader.readFailure();
-  }  // the reader's helper thread is stopped here, before the recording is closed
+  }  // the reader's helper threads are stopped here, before the recording is closed
   files.recording.reset();
   if (progress) progress->erase();
   warnOfMidnightStop(*run, errors);
