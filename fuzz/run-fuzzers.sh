@@ -86,7 +86,8 @@ for target in "${targets[@]}"; do
   [ -d "fuzz/regressions/$target" ] && corpora+=("fuzz/regressions/$target")
   echo "== fuzz-$target for ${seconds} s"
   rc=0
-  "$fuzzer" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len="${maxLen[$target]}" \
+  # The whole-run entry also runs each input on several cores and compares (VANTRIX_THREADS).
+  VANTRIX_THREADS="${VANTRIX_THREADS:-3}" "$fuzzer" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len="${maxLen[$target]}" \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "${corpora[@]}" >"$work/log" 2>&1 || rc=$?
   execs=$(awk '/^stat::number_of_executed_units:/ {print $2}' "$work/log")
   rate=$(awk '/^stat::average_exec_per_sec:/ {print $2}' "$work/log")

@@ -11,9 +11,13 @@
 #include <string_view>
 #include <variant>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "buslog/BusLogReader.h"
 #include "output/RunOutputs.h"
 #include "output/RunSummary.h"
+#include "run/CoreRun.h"
 #include "run/Dialog.h"
 #include "run/Run.h"
 #include "state/RunState.h"
@@ -115,16 +119,41 @@ struct RunText {
   std::int64_t timeMarks = 0;
 };
 
+// A regular file in memory holding the recording, open for reading from its start, unbuffered;
+// nullptr when the system gives none.
+std::FILE* regularFileWith(const std::uint8_t* bytes, std::size_t size) {
+  const int fd = memfd_create("vantrix-recording", 0);
+  if (fd < 0) return nullptr;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n <= 0) {
+      ::close(fd);
+      return nullptr;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  std::FILE* file = ::lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
 // The record loop and the summary over the recording's bytes, read through a stream as a file
-// would be, `blockWords` words at a time; every line goes to memory.
+// would be, `blockWords` words at a time; every line goes to memory. With `cores`, the loop on
+// several cores over a regular file holding the bytes instead (`onCores` false when it could not
+// run there).
 RunText runInMemory(const RunParameters& p, const std::uint8_t* bytes, std::size_t size,
-                    std::size_t blockWords) {
+                    std::size_t blockWords, const CoreRunOptions* cores = nullptr, bool* onCores = nullptr) {
   RunText result;
   static char noBytes = 0;
   void* buffer = size > 0 ? const_cast<std::uint8_t*>(bytes) : static_cast<void*>(&noBytes);
-  std::FILE* recording = fmemopen(buffer, size, "rb");
+  std::FILE* recording = cores != nullptr ? regularFileWith(bytes, size) : fmemopen(buffer, size, "rb");
   if (recording == nullptr) {
-    result.failure = "fmemopen failed";
+    result.failure = "cannot make the recording's stream";
     return result;
   }
 
@@ -140,7 +169,10 @@ RunText runInMemory(const RunParameters& p, const std::uint8_t* bytes, std::size
                  verticalTest ? &*verticalTest : nullptr};
 
   auto run = std::make_unique<RunState>(p);
-  {
+  if (cores != nullptr) {
+    std::optional<BusLogReader::ReadFailure> failure;
+    *onCores = runRecordLoopOnCores(*run, recording, out, nullptr, *cores, failure);
+  } else {
     BusLogReader reader(recording, blockWords);
     runRecordLoop(*run, reader, out);
   }
@@ -378,19 +410,49 @@ std::string wholeRun(const std::uint8_t* data, std::size_t size) {
   if (failure.empty() && lineCount(run.coordinates) > static_cast<std::uint64_t>(run.stats.outputCount))
     failure = "more coordinates lines than output steps";
   if (failure.empty()) failure = checkCounters(p, run);
-  if (!failure.empty() || blockWords >= recordingBytes / 2 + 1) return failure;
+  if (!failure.empty()) return failure;
 
-  // The block size is a matter of buffering only: the same run with the whole recording in one
-  // block must write the same lines.
-  const RunText whole = runInMemory(p, recording, recordingBytes, recordingBytes / 2 + 1);
+  if (blockWords < recordingBytes / 2 + 1) {
+    // The block size is a matter of buffering only: the same run with the whole recording in one
+    // block must write the same lines.
+    const RunText whole = runInMemory(p, recording, recordingBytes, recordingBytes / 2 + 1);
+    const std::pair<const char*, std::string RunText::*> texts[] = {{"console", &RunText::console},
+                                                                    {"vantrix.coo", &RunText::coordinates},
+                                                                    {"vantrix.vel", &RunText::velocity},
+                                                                    {"test.vel", &RunText::verticalTest}};
+    for (const auto& [name, text] : texts)
+      if (run.*text != whole.*text)
+        return std::string(name) + " differs between blocks of " + std::to_string(blockWords) +
+               " words and one block:\n" + run.*text + "\n---\n" + whole.*text;
+  }
+  // Nor do more threads change a line: the workers' chunks as long as the blocks were.
+  const int threads = threadsForRun();
+  if (threads > 1)
+    return sameOnCores(p, recording, recordingBytes, threads, static_cast<std::int64_t>(blockWords));
+  return {};
+}
+
+std::string sameOnCores(const RunParameters& p, const std::uint8_t* recording, std::size_t size, int threads,
+                        std::int64_t chunkWords) {
+  const RunText one = runInMemory(p, recording, size, BusLogReader::kDefaultBlockWords);
+  CoreRunOptions cores;
+  cores.threads = threads;
+  cores.chunkWords = chunkWords;
+  cores.smallestBytes = 0;
+  bool onCores = false;
+  const RunText many = runInMemory(p, recording, size, 0, &cores, &onCores);
+  if (!one.failure.empty()) return one.failure;
+  if (!many.failure.empty()) return many.failure;
+  if (!onCores) return "the run on several cores did not start";
   const std::pair<const char*, std::string RunText::*> texts[] = {{"console", &RunText::console},
                                                                   {"vantrix.coo", &RunText::coordinates},
                                                                   {"vantrix.vel", &RunText::velocity},
                                                                   {"test.vel", &RunText::verticalTest}};
   for (const auto& [name, text] : texts)
-    if (run.*text != whole.*text)
-      return std::string(name) + " differs between blocks of " + std::to_string(blockWords) +
-             " words and one block:\n" + run.*text + "\n---\n" + whole.*text;
+    if (one.*text != many.*text)
+      return std::string(name) + " differs between one thread and " + std::to_string(threads) +
+             " threads with chunks of " + std::to_string(chunkWords) + " words:\n" + one.*text + "\n---\n" +
+             many.*text;
   return {};
 }
 

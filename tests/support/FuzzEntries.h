@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "state/RunParameters.h"
+
 namespace vantrix::fuzzing {
 
 // A whole run in memory over an arbitrary recording. The first kWholeRunHeaderBytes bytes are
@@ -28,8 +30,16 @@ namespace vantrix::fuzzing {
 // Checks: every file line has its layout's length and ends in CR LF, the console ends with the
 // seven summary lines, the counters agree with one another, and a run with small read blocks
 // writes exactly what the same run with the whole recording in one block writes.
+// When the machine gives the run more than one thread (VANTRIX_THREADS or the processors), the
+// same run on several cores, in chunks as long as the read blocks, must write the same lines too.
 inline constexpr std::size_t kWholeRunHeaderBytes = 9;
 std::string wholeRun(const std::uint8_t* data, std::size_t size);
+
+// The run over `recording` on one thread and on `threads` threads with chunks of `chunkWords`
+// words: empty when the console (summary included) and the three files are the same, otherwise
+// what differs.
+std::string sameOnCores(const RunParameters& p, const std::uint8_t* recording, std::size_t size, int threads,
+                        std::int64_t chunkWords);
 
 // The header bytes of a whole-run input, for building seeds.
 struct WholeRunParameters {
