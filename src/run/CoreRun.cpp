@@ -14,6 +14,7 @@
 #include "buslog/RecordSteps.h"
 #include "decode/Navigation.h"
 #include "decode/TimeMark.h"
+#include "lines/ConsoleLines.h"
 #include "output/RunOutputs.h"
 #include "output/SampleStage.h"
 #include "run/ProgressLine.h"
@@ -69,7 +70,7 @@ void takeRejected(RunState& run, TextSink& console, const ChunkWalk& walk, std::
   const std::int16_t sync1 = littleEndianSigned(w[recordword::kSync1]);
   const std::int16_t sync2 = littleEndianSigned(w[recordword::kSync2]);
   const std::int64_t irec = position + kRecordHeaderWords;  // the header's 12th word, numbered from 1
-  writeList(console, {"*** rechdr not ok, irec=", irec, ", hdr=", sync1, sync2});
+  writeList(console, {lines::kRejectionText, irec, lines::kRejectionSyncText, sync1, sync2});
   run.record.sync1 = sync1;
   run.record.sync2 = sync2;
 }
