@@ -45,6 +45,19 @@ GOOD_RECORDINGS = {
 }
 
 
+def readable_copy_of_tools(folder):
+    """The tools (links followed) copied into FOLDER for a user who cannot reach the build tree: a
+    clone inside a folder of mode 700 (a home folder, mktemp -d) is closed to everybody else."""
+    os.makedirs(folder, exist_ok=True)
+    os.chmod(folder, 0o755)
+    for name in os.listdir(TOOL_DIR):
+        source = os.path.join(TOOL_DIR, name)
+        if os.path.isfile(source):
+            shutil.copy(source, os.path.join(folder, name))
+            os.chmod(os.path.join(folder, name), 0o755)
+    return folder
+
+
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()

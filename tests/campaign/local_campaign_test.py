@@ -11,17 +11,29 @@ import tempfile
 import unittest
 
 from campaign_support import (GOOD_RECORDINGS, LONG_NAME, check_run_folder, make_recordings, plain_run,
-                              read_bytes, read_csv, summary_of, synth, tool)
+                              read_bytes, read_csv, readable_copy_of_tools, summary_of, synth, tool)
 
 OPTIONS = {"interval": "0.5"}
 REFUSED = ["locked", "dangling", "folder"]
 NOBODY = 65534
 
 
+def open_temporary_folder():
+    """The temporary folder, or /tmp when another user could not pass through it (TMPDIR private)."""
+    folder = os.path.abspath(tempfile.gettempdir())
+    path = folder
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return "/tmp"
+        if path == os.path.dirname(path):
+            return folder
+        path = os.path.dirname(path)
+
+
 class LocalCampaign(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.mkdtemp(prefix="vantrix-campaign-")
+        cls.root = tempfile.mkdtemp(prefix="vantrix-campaign-", dir=open_temporary_folder())
         cls.recordings = os.path.join(cls.root, "recordings")
         cls.out = os.path.join(cls.root, "out")
         cls.good = make_recordings(cls.recordings)
@@ -32,18 +44,26 @@ class LocalCampaign(unittest.TestCase):
         # Root reads any file, so as root the campaign runs as an unprivileged user for whom
         # locked.bin really is unreadable.
         cls.as_nobody = os.geteuid() == 0
+        cls.campaign_tool = tool("vantrix-campaign")
         if cls.as_nobody:
             os.chmod(cls.root, 0o755)
             for folder in ("out", "home", "tmp"):
                 os.mkdir(os.path.join(cls.root, folder))
                 os.chown(os.path.join(cls.root, folder), NOBODY, NOBODY)
+            # The user runs the campaign from a copy of the tools that it can reach wherever the
+            # build tree lies.
+            cls.campaign_tool = os.path.join(readable_copy_of_tools(os.path.join(cls.root, "tools")),
+                                             "vantrix-campaign")
+            reach = subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                                    cls.campaign_tool, "--version"], capture_output=True, text=True)
+            assert reach.returncode == 0, f"{cls.root} is closed to the unprivileged user: {reach.stderr}"
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.root, ignore_errors=True)
 
     def campaign(self):
-        command = [tool("vantrix-campaign"), self.recordings, self.out, "-j", "4", "--interval", "0.5"]
+        command = [self.campaign_tool, self.recordings, self.out, "-j", "4", "--interval", "0.5"]
         env = dict(os.environ)
         if self.as_nobody:
             command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", *command]

@@ -438,9 +438,18 @@ TEST(FileRules, VelocityFileNamesAreNotConnectedWithoutVelocities) {
 // in a working directory it may not write to.
 TEST(FileRules, NoPermission) {
   std::string asUser;
+  // The user runs a copy of the program in a folder open to it: the build tree may lie in a folder
+  // nobody else can enter (a clone in a home folder of mode 700).
+  ScratchDir programCopy;
+  std::string program = VANTRIX_BINARY;
   if (geteuid() == 0) {
     if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "running as root without setpriv";
     asUser = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups";
+    program = programCopy.file("vantrix");
+    fs::copy_file(VANTRIX_BINARY, program);
+    for (const std::string& folder : {programCopy.ioPath(), programCopy.path()}) {
+      fs::permissions(folder, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    }
   }
   struct Case {
     const char* what;
@@ -462,7 +471,8 @@ TEST(FileRules, NoPermission) {
       fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const RunResult r = runVantrix(dir, "rec.bin\n17 1.0 0 24 F\n", asUser);
+    const RunResult r =
+        runShell(dir, "rec.bin\n17 1.0 0 24 F\n", asUser + " '" + program + "' < \"$DIALOG\"");
     fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, kTitle + bannerLine(" 1.00", "rec.bin" + std::string(29, ' ')));
