@@ -62,6 +62,10 @@ files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char*
                  "does) and add its findings and a difference-over-time panel per differing column "
                  "to report.html")
       ->option_text("OLD");
+  app.add_flag("--describe", options.describe,
+               "print every line VANTRIX writes as JSON and exit: its layout, and for each column the "
+               "name (as in vantrix.csv), unit, label, meaning and columns (from 1); the files' "
+               "names and the summary's lines in order");
   app.set_version_flag("--version", std::string("vantrix-report ") + vantrix::programVersion(),
                        "show the version and exit");
   app.allow_extras();

@@ -18,6 +18,7 @@ struct ReportOptions {
   std::optional<double> trackIntervalS;  // least time between track points
   std::optional<std::string> title;
   std::optional<std::string> compareWith;  // an archived run folder to compare the run with
+  bool describe = false;                   // print the description of every line instead
 };
 
 // Parses the arguments. Returns no options after printing --help, the problem for a bad option.

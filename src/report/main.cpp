@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "files/FileError.h"
+#include "report/LinesJson.h"
 #include "report/ReportOptions.h"
 #include "report/ReportRun.h"
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
       return kBadOption;
     }
     if (!*options) return 0;
+    if ((*options)->describe) {
+      std::cout << vantrix::report::describedLinesJson();
+      return 0;
+    }
     vantrix::report::runReport(**options, std::cerr);
     return 0;
   } catch (const std::exception& error) {

@@ -19,6 +19,7 @@
 #include "job/JobFolder.h"
 #include "job/JobOptions.h"
 #include "job/JobRecord.h"
+#include "lines/FileLines.h"
 #include "version/ProgramVersion.h"
 
 namespace fs = std::filesystem;
@@ -63,9 +64,12 @@ bool isExecutable(const fs::path& p) {
 // The run sees the recording by its own name when the dialog carries that name unchanged and it
 // does not collide with a file of the run folder.
 std::string linkNameFor(const fs::path& recording) {
-  static const std::set<std::string> taken = {
-      "vantrix.coo", "vantrix.vel", "test.vel",  "console.txt", "stderr.txt",  "dialog.txt",  "job.json",
-      "report.log",  "report.html", "track.kml", "track.gpx",   "vantrix.csv", "summary.json"};
+  static const std::set<std::string> taken = [] {
+    std::set<std::string> names = {"console.txt", "stderr.txt", "dialog.txt", "job.json",    "report.log",
+                                   "report.html", "track.kml",  "track.gpx",  "vantrix.csv", "summary.json"};
+    for (const vantrix::lines::LineDescription* file : vantrix::lines::kFileLines) names.emplace(file->name);
+    return names;
+  }();
   const std::string name = recording.filename().string();
   bool plain = !name.empty() && name.size() <= 72 && name.back() != ' ' && !taken.count(name);
   for (const char c : name) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
