@@ -1,5 +1,7 @@
 #include "compare/JsonReport.h"
 
+#include "files/DisplayText.h"
+
 #include <cstdlib>
 
 namespace vantrix::compare {
@@ -9,7 +11,9 @@ using json = nlohmann::ordered_json;
 
 json lineJson(const ShownLine& line) {
   if (line.number == 0) return nullptr;
-  return {{"line", line.number}, {"text", line.text}, {"line_end", line.crlf ? "CR LF" : "LF"}};
+  return {{"line", line.number},
+          {"text", files::displayText(line.text)},
+          {"line_end", line.crlf ? "CR LF" : "LF"}};
 }
 
 json pairJson(const FieldPair& pair) {
@@ -41,10 +45,14 @@ json columnJson(const ColumnDifferences& c) {
 }
 
 json fileJson(const FileComparison& file) {
-  json out = {{"name", file.name},          {"verdict", verdictName(file.verdict)},
-              {"old_path", file.oldPath},   {"new_path", file.newPath},
-              {"in_old", file.inOld},       {"in_new", file.inNew},
-              {"old_bytes", file.oldBytes}, {"new_bytes", file.newBytes}};
+  json out = {{"name", file.name},
+              {"verdict", verdictName(file.verdict)},
+              {"old_path", files::displayText(file.oldPath)},
+              {"new_path", files::displayText(file.newPath)},
+              {"in_old", file.inOld},
+              {"in_new", file.inNew},
+              {"old_bytes", file.oldBytes},
+              {"new_bytes", file.newBytes}};
   if (!file.comparedLines) return out;
   out["old_lines"] = file.oldLines;
   out["new_lines"] = file.newLines;
@@ -99,8 +107,8 @@ json fileJson(const FileComparison& file) {
 json comparisonJson(const RunComparison& comparison) {
   json files = json::array();
   for (const FileComparison& file : comparison.files) files.push_back(fileJson(file));
-  return {{"old", comparison.oldPath},
-          {"new", comparison.newPath},
+  return {{"old", files::displayText(comparison.oldPath)},
+          {"new", files::displayText(comparison.newPath)},
           {"verdict", verdictName(comparison.overall())},
           {"exit_status", comparison.exitStatus()},
           {"files", files}};

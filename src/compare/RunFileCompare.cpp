@@ -220,12 +220,12 @@ class RunFileComparer {
   double timeTolerance_ = 0;
 };
 
-// The last lines of a console, where its run summary stands.
+// The last lines of a console, where its run summary stands (a blank line and seven lines).
 class Tail {
  public:
   void push(std::string_view line) {
     lines_.emplace_back(line);
-    if (lines_.size() > 7) lines_.pop_front();
+    if (lines_.size() > 8) lines_.pop_front();  // the blank line before it too
   }
   std::optional<runfiles::RunSummary> summary(const std::string& path) const {
     std::string text;

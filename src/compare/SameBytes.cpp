@@ -17,14 +17,17 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;
 class InputFile {
  public:
   explicit InputFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file is
+    // read, and only as far as its size when opened (a file that grows meanwhile is not followed).
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) throw files::FileError(path + ": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(fd_, &info) != 0) fail();
-    if (S_ISDIR(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
       ::close(fd_);
-      throw files::FileError(path + ": is a directory");
+      throw files::FileError(path + (S_ISDIR(info.st_mode) ? ": is a directory" : ": not a regular file"));
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     size_ = static_cast<std::uint64_t>(info.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
@@ -36,6 +39,7 @@ class InputFile {
 
   // Fills `buffer` with up to `count` bytes; fewer only at the end of the file.
   std::size_t read(char* buffer, std::size_t count) {
+    if (count > size_ - done_) count = static_cast<std::size_t>(size_ - done_);
     std::size_t got = 0;
     while (got < count) {
       ssize_t n = ::read(fd_, buffer + got, count - got);
@@ -44,6 +48,7 @@ class InputFile {
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
+    done_ += got;
     return got;
   }
 
@@ -58,6 +63,7 @@ class InputFile {
   std::string path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  std::uint64_t done_ = 0;  // bytes read so far
 };
 
 }  // namespace

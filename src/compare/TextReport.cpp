@@ -1,5 +1,7 @@
 #include "compare/TextReport.h"
 
+#include "files/DisplayText.h"
+
 #include <cstdio>
 #include <string>
 
@@ -18,7 +20,7 @@ void writeShown(std::ostream& out, const char* side, const ShownLine& line) {
   if (line.number == 0) {
     out << "(end of file)\n";
   } else {
-    out << line.text << (line.crlf ? "" : "  [LF]") << "\n";
+    out << files::displayText(line.text) << (line.crlf ? "" : "  [LF]") << "\n";
   }
 }
 
@@ -57,8 +59,8 @@ void writeColumns(std::ostream& out, const FileComparison& file) {
     if (c.notComparable == 0) continue;
     out << "  " << c.name << ": " << c.notComparable << (c.notComparable == 1 ? " line" : " lines")
         << " with \"*\", NaN or Inf against a number, first at line " << c.firstNotComparable.oldLine << "/"
-        << c.firstNotComparable.newLine << ": \"" << c.firstNotComparable.oldText << "\" | \""
-        << c.firstNotComparable.newText << "\"\n";
+        << c.firstNotComparable.newLine << ": \"" << files::displayText(c.firstNotComparable.oldText)
+        << "\" | \"" << files::displayText(c.firstNotComparable.newText) << "\"\n";
   }
 }
 
@@ -105,18 +107,20 @@ void writeFileReport(const FileComparison& file, std::ostream& out) {
   if (!file.summary.empty()) {
     out << "  run summary:\n";
     for (const SummaryDifference& d : file.summary) {
-      out << "    " << d.name << (d.unit.empty() ? "" : " (" + d.unit + ")") << ": OLD \"" << d.oldText
-          << "\", NEW \"" << d.newText << "\"";
+      out << "    " << d.name << (d.unit.empty() ? "" : " (" + d.unit + ")") << ": OLD \""
+          << files::displayText(d.oldText) << "\", NEW \"" << files::displayText(d.newText) << "\"";
       if (d.difference) out << ", difference " << formatDifference(*d.difference, d.decimals);
       if (d.withinTolerance) out << " (within tolerance)";
       out << "\n";
     }
   }
-  for (const std::string& warning : file.warnings) out << "  warning: " << warning << "\n";
+  for (const std::string& warning : file.warnings)
+    out << "  warning: " << files::displayText(warning) << "\n";
 }
 
 void writeTextReport(const RunComparison& comparison, std::ostream& out) {
-  out << "OLD " << comparison.oldPath << "\nNEW " << comparison.newPath << "\n\n";
+  out << "OLD " << files::displayText(comparison.oldPath) << "\nNEW "
+      << files::displayText(comparison.newPath) << "\n\n";
   for (const FileComparison& file : comparison.files) writeFileReport(file, out);
   out << "\nresult: " << verdictName(comparison.overall()) << "\n";
 }

@@ -6,6 +6,7 @@
 #include "compare/JsonReport.h"
 #include "compare/RunCompare.h"
 #include "compare/TextReport.h"
+#include "files/DisplayText.h"
 #include "files/FileError.h"
 #include "files/StagedFile.h"
 
@@ -22,7 +23,7 @@ void writePage(const std::string& path, const std::string& page) {
 }
 
 int trouble(const std::string& message) {
-  std::cerr << "vantrix-compare: " << message << "\n";
+  std::cerr << "vantrix-compare: " << vantrix::files::displayText(message) << "\n";
   return kTrouble;
 }
 
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     RunComparison comparison = compareRuns((*options)->oldPath, (*options)->newPath, *tolerances);
     if (!(*options)->htmlPath.empty()) writePage((*options)->htmlPath, comparisonPage(comparison));
     if ((*options)->json) {
-      std::cout << comparisonJson(comparison).dump(2) << "\n";
+      std::cout << comparisonJson(comparison).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                << "\n";
     } else {
       writeTextReport(comparison, std::cout);
     }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "compare/HtmlReport.h"
 #include "compare/RunCompare.h"
+#include "files/DisplayText.h"
 #include "files/FileError.h"
 #include "files/StagedFile.h"
 #include "page/ReportPage.h"
@@ -26,6 +28,7 @@
 #include "report/TrackWriters.h"
 #include "runfiles/ConsoleLog.h"
 #include "runfiles/RunFileReader.h"
+#include "runfiles/RunWarnings.h"
 
 namespace vantrix::report {
 namespace {
@@ -259,10 +262,11 @@ Run readRun(const ReportOptions& options) {
     std::sort(run.gapTimes.begin(), run.gapTimes.end());
   }
   const ConsoleLog* console = run.console();
-  run.title = options.title.value_or("VANTRIX run" +
-                                     (console && console->recordingName && !console->recordingName->empty()
-                                          ? " of " + *console->recordingName
-                                          : std::string()));
+  // Shown in HTML and XML, which hold text: by the names rule of files/DisplayText.h.
+  run.title = files::displayText(options.title.value_or(
+      "VANTRIX run" + (console && console->recordingName && !console->recordingName->empty()
+                           ? " of " + *console->recordingName
+                           : std::string())));
   run.trackDescription = trackDescription(console, options);
   run.trackTiming = {run.firstDay(), options.utc ? 1000LL * options.leapSeconds : 0,
                      options.trackIntervalS.value_or(0)};
@@ -356,6 +360,34 @@ void gatherFileFacts(Run& run, const Outputs& out) {
   if (!run.firstDay()) facts.warnings.push_back("date unknown: track.kml and track.gpx carry no time stamps");
 }
 
+// The dialog's start and stop times, from the run's dialog.txt when it has one of the form
+// vantrix-job writes.
+std::optional<runfiles::DialogWindow> readDialogWindow(const std::string& runDir) {
+  std::ifstream in(joinPath(runDir, "dialog.txt"), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(4096, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return runfiles::dialogWindow(text);
+}
+
+// Why the run, though it exited 0, is no usable result.
+void gatherRunWarnings(Run& run, const std::string& runDir) {
+  runfiles::RunFacts facts;
+  facts.console = run.console();
+  facts.output.lines = run.coo.count.lines;
+  if (!run.window.from && !run.window.to) {
+    facts.output.firstTimeH = run.coo.count.firstTimeH;
+    facts.output.lastTimeH = run.coo.count.lastTimeH;
+  }
+  if (auto dialog = readDialogWindow(runDir)) {
+    facts.startH = dialog->startH;
+    facts.stopH = dialog->stopH;
+    facts.subaddress = dialog->subaddress;
+  }
+  run.facts.runWarnings = runfiles::runWarnings(facts);
+}
+
 std::string composePage(const Run& run, const PlotCollector& plots, const std::vector<TimeBand>& gpsGaps,
                         const ReportOptions& options) {
   ReportPage page(run.title);
@@ -386,14 +418,15 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   }
   gatherFileFacts(run, out);
   for (const TimeBand& band : plots.dropouts()) run.facts.dropouts.push_back({band.fromH, band.toH});
+  gatherRunWarnings(run, options.runDir);
   out.html.write(composePage(run, plots, gpsGaps, options));
-  out.json.write(summaryJson(run.facts).dump(2));
+  out.json.write(summaryJson(run.facts).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
   out.json.write("\n");
   // Everything is written: only now do the files take their names.
   StagedFile* files[] = {&out.html, &out.kmlFile, &out.gpxFile, &out.csvFile, &out.json};
   files::commitStaged(files);
   for (const std::string& warning : run.facts.warnings)
-    warnings << "vantrix-report: warning: " << warning << "\n";
+    warnings << "vantrix-report: warning: " << files::displayText(warning) << "\n";
 }
 
 }  // namespace vantrix::report

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "files/DisplayText.h"
+
 #include "page/ClockTime.h"
 #include "report/TimeStamps.h"
 
@@ -38,10 +40,15 @@ std::string timeText(double hours) {
 }
 
 void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& runDir) {
+  if (!facts.runWarnings.empty()) {
+    std::string list = "<b>This run is no usable result:</b><ul class=\"run-warnings\" id=\"run-warnings\">";
+    for (const std::string& warning : facts.runWarnings) list += "<li>" + escapeHtml(warning) + "</li>";
+    page.addFact(list + "</ul>");
+  }
   const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
   std::string recording = console && console->recordingName ? *console->recordingName : "";
-  page.addFact("Recording: <b id=\"recording\">" + escapeHtml(recording.empty() ? "unknown" : recording) +
-               "</b>; run directory " + escapeHtml(runDir));
+  page.addFact("Recording: <b id=\"recording\">" + escapeHtml(recording.empty() ? "unknown" : files::displayText(recording)) +
+               "</b>; run directory " + escapeHtml(files::displayText(runDir)));
   if (console && console->firstDay) {
     page.addFact("First day: <b id=\"first-day\">" + isoDate(*console->firstDay) + "</b>");
   } else {
@@ -91,7 +98,7 @@ std::vector<EventRow> eventRows(const ReportFacts& facts) {
       continue;
     }
     rejectedRun = 1;
-    rows.push_back({"rejected header", event->timeH, event->text});
+    rows.push_back({"rejected header", event->timeH, files::displayText(event->text)});
   }
   for (const ReportFacts::Dropout& d : facts.dropouts) {
     char text[96];

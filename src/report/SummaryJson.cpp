@@ -1,5 +1,7 @@
 #include "report/SummaryJson.h"
 
+#include "files/DisplayText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -31,7 +33,7 @@ json eventJson(const runfiles::ConsoleEvent& event) {
     out["sync2"] = event.sync2;
   }
   out["console_line"] = event.consoleLine;
-  out["text"] = event.text;
+  out["text"] = files::displayText(event.text);
   return out;
 }
 
@@ -40,8 +42,9 @@ json eventJson(const runfiles::ConsoleEvent& event) {
 json summaryJson(const ReportFacts& facts) {
   json out;
   const runfiles::ConsoleLog* console = facts.console ? &*facts.console : nullptr;
-  out["recording"] = console && console->recordingName ? json(*console->recordingName) : json();
-  out["console"] = console ? json(console->path) : json();
+  out["recording"] =
+      console && console->recordingName ? json(files::displayText(*console->recordingName)) : json();
+  out["console"] = console ? json(files::displayText(console->path)) : json();
   out["first_day"] = console && console->firstDay ? json(isoDate(*console->firstDay)) : json();
   out["output_interval_s"] = console && console->outputInterval ? json(*console->outputInterval) : json();
   out["time_scale"] = "sample time: hours of GPS time of day, plus 24 per day since the first day";
@@ -53,7 +56,7 @@ json summaryJson(const ReportFacts& facts) {
     for (const runfiles::SummaryField& field : console->summary->fields) {
       bool number = field.state == runfiles::FieldState::Number;
       fields[field.name] = number ? json(field.value) : json(nullptr);
-      texts[field.name] = field.raw;
+      texts[field.name] = files::displayText(field.raw);
       if (!field.unit.empty()) units[field.name] = field.unit;
     }
     summary["fields"] = fields;
@@ -101,7 +104,13 @@ json summaryJson(const ReportFacts& facts) {
                         {"length_s", jsonNumber((d.toH - d.fromH) * 3600)}});
   }
   out["dropouts"] = dropouts;
-  out["warnings"] = facts.warnings;
+  auto shown = [](const std::vector<std::string>& texts) {
+    json list = json::array();
+    for (const std::string& text : texts) list.push_back(files::displayText(text));
+    return list;
+  };
+  out["warnings"] = shown(facts.warnings);
+  out["run_warnings"] = shown(facts.runWarnings);
   return out;
 }
 

@@ -31,6 +31,8 @@ struct ReportFacts {
     double fromH, toH;  // the last line before it and the first after it
   };
   std::vector<Dropout> dropouts;  // of the coordinates lines, in time order
+  // Why the run, though it exited 0, is no usable result (runfiles/RunWarnings.h).
+  std::vector<std::string> runWarnings;
 };
 
 nlohmann::ordered_json summaryJson(const ReportFacts& facts);

@@ -1,7 +1,7 @@
 // vantrix-report: a finished run's files and console into a quick-look report (see --help).
 #include <iostream>
 
-#include "files/FileError.h"
+#include "files/DisplayText.h"
 #include "report/LinesJson.h"
 #include "report/ReportOptions.h"
 #include "report/ReportRun.h"
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   try {
     auto options = vantrix::report::parseReportOptions(argc, argv);
     if (!options) {
-      std::cerr << "vantrix-report: " << options.problem() << "\n";
+      std::cerr << "vantrix-report: " << vantrix::files::displayText(options.problem()) << "\n";
       return kBadOption;
     }
     if (!*options) return 0;
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     vantrix::report::runReport(**options, std::cerr);
     return 0;
   } catch (const std::exception& error) {
-    std::cerr << "vantrix-report: " << error.what() << "\n";
+    std::cerr << "vantrix-report: " << vantrix::files::displayText(error.what()) << "\n";
     return kBadRun;
   }
 }

@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "runfiles/ConsoleLayouts.h"
@@ -15,6 +14,8 @@ namespace vantrix::runfiles {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Console lines are short; a block of this size holds thousands of them.
+constexpr std::size_t kConsoleBlock = std::size_t{1} << 20;
 
 std::vector<std::string_view> splitLines(const std::string& text) {
   std::vector<std::string_view> lines;
@@ -69,7 +70,8 @@ bool validDate(const CivilDate& date) {
   return date.year >= 1 && date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
 }
 
-std::optional<RunSummary> findSummary(const std::vector<std::string_view>& lines) {
+template <class Lines>
+std::optional<RunSummary> findSummary(const Lines& lines) {
   const auto& layouts = summaryLayouts();
   std::vector<FieldText> fields;
   for (std::size_t start = lines.size(); start-- > 0;) {
@@ -112,69 +114,82 @@ const SummaryField* RunSummary::find(const std::string& name) const {
   return nullptr;
 }
 
-ConsoleLog parseConsoleLog(const std::string& text, const std::string& path) {
-  ConsoleLog log;
-  log.path = path;
-  std::vector<std::string_view> lines = splitLines(text);
-  std::vector<FieldText> fields;
-  // The latest time the console has shown, on the sample-time scale: it places the next events.
-  double latestTime = kNaN;
+ConsoleReader::ConsoleReader(std::string path) : latestTime_(kNaN) { log_.path = std::move(path); }
 
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    std::string_view line = lines[n];
-    if (!log.recordingName && match(bannerLayout(), line, fields)) {
-      std::string_view name = fields[1].raw;
-      name = name.substr(0, name.find_last_not_of(' ') + 1);
-      log.recordingName = std::string(name);
-      if (fields[0].state == FieldState::Number) log.outputInterval = fields[0].value;
-    } else if (match(headerDateLayout(), line, fields)) {
-      CivilDate date{static_cast<int>(fields[0].finite()), static_cast<int>(fields[1].finite()),
-                     static_cast<int>(fields[3].finite())};
-      bool numbers = fields[0].state == FieldState::Number && fields[1].state == FieldState::Number &&
-                     fields[3].state == FieldState::Number;
-      if (numbers && validDate(date)) {
-        log.firstDay = date;
-      } else {
-        log.firstDay.reset();
-      }
-    } else if (match(sampleLineLayout(), line, fields)) {
-      if (fields[0].state == FieldState::Number) latestTime = fields[0].value;
-    } else if (match(gpsGapLayout(), line, fields)) {
-      ConsoleEvent event;
-      event.kind = EventKind::GpsTimeGap;
-      event.consoleLine = n + 1;
-      event.text = std::string(line);
-      event.timeOfDayH = fields[0].finite();
-      event.gapSeconds = fields[4].finite();
-      event.timeH = nearDay(event.timeOfDayH, latestTime);
-      if (!std::isnan(event.timeH)) latestTime = event.timeH;
-      log.events.push_back(std::move(event));
+void ConsoleReader::add(std::string_view line) {
+  ++lineNumber_;
+  std::vector<FieldText>& fields = fields_;
+  if (!log_.recordingName && match(bannerLayout(), line, fields)) {
+    std::string_view name = fields[1].raw;
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    log_.recordingName = std::string(name);
+    if (fields[0].state == FieldState::Number) log_.outputInterval = fields[0].value;
+  } else if (match(headerDateLayout(), line, fields)) {
+    // A field of '*' has no value: only numbers are turned into a date.
+    bool numbers = fields[0].state == FieldState::Number && fields[1].state == FieldState::Number &&
+                   fields[3].state == FieldState::Number;
+    CivilDate date;
+    if (numbers)
+      date = {static_cast<int>(fields[0].value), static_cast<int>(fields[1].value),
+              static_cast<int>(fields[3].value)};
+    if (numbers && validDate(date)) {
+      log_.firstDay = date;
     } else {
-      ConsoleEvent event;
-      if (parseRejection(line, event)) {
-        event.consoleLine = n + 1;
-        event.text = std::string(line);
-        // The rejection line carries no time: it is placed at the latest time shown before it.
-        event.timeH = latestTime;
-        event.timeOfDayH = kNaN;
-        event.gapSeconds = kNaN;
-        log.events.push_back(std::move(event));
-      }
+      log_.firstDay.reset();
+    }
+    if (fields[4].state == FieldState::Number) {
+      log_.wantedSubaddress = static_cast<int>(fields[4].value);
+    } else {
+      log_.wantedSubaddress.reset();
+    }
+  } else if (match(sampleLineLayout(), line, fields)) {
+    if (fields[0].state == FieldState::Number) latestTime_ = fields[0].value;
+  } else if (match(gpsGapLayout(), line, fields)) {
+    ConsoleEvent event;
+    event.kind = EventKind::GpsTimeGap;
+    event.consoleLine = lineNumber_;
+    event.text = std::string(line);
+    event.timeOfDayH = fields[0].finite();
+    event.gapSeconds = fields[4].finite();
+    event.timeH = nearDay(event.timeOfDayH, latestTime_);
+    if (!std::isnan(event.timeH)) latestTime_ = event.timeH;
+    log_.events.push_back(std::move(event));
+  } else {
+    ConsoleEvent event;
+    if (parseRejection(line, event)) {
+      event.consoleLine = lineNumber_;
+      event.text = std::string(line);
+      // The rejection line carries no time: it is placed at the latest time shown before it.
+      event.timeH = latestTime_;
+      event.timeOfDayH = kNaN;
+      event.gapSeconds = kNaN;
+      log_.events.push_back(std::move(event));
     }
   }
-  log.summary = findSummary(lines);
-  return log;
+  // The summary is the last blank line and seven lines of its layouts: only the last eight
+  // lines are kept, and looked at when a summary's last line comes.
+  tail_.emplace_back(line);
+  if (tail_.size() > 8) tail_.pop_front();
+  if (tail_.size() == 8 && line.starts_with(" Average logging rate:")) {
+    if (auto summary = findSummary(tail_)) log_.summary = std::move(summary);
+  }
+}
+
+ConsoleLog ConsoleReader::finish() { return std::move(log_); }
+
+ConsoleLog parseConsoleLog(const std::string& text, const std::string& path) {
+  ConsoleReader reader(path);
+  for (std::string_view line : splitLines(text)) reader.add(line);
+  return reader.finish();
 }
 
 ConsoleLog readConsoleLog(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw RunFileError(path, 0, "is a directory");
-  if (!in) throw RunFileError(path, 0, "cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw RunFileError(path, 0, "read failed");
-  return parseConsoleLog(text.str(), path);
+  // Line by line through the run-file reader: memory stays bounded whatever the console's size.
+  RunFileReader file(path, kConsoleBlock);
+  ConsoleReader reader(path);
+  RunLine line;
+  while (file.nextText(line)) reader.add(line.text);
+  return reader.finish();
 }
 
 }  // namespace vantrix::runfiles

@@ -7,6 +7,7 @@
 // the column header) are passed over; sample lines only serve to place events in time.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,11 +64,28 @@ struct ConsoleLog {
   // Day zero of the sample-time scale: year and month of the last header-date line and its
   // "firstday". Empty when the console has no date line.
   std::optional<CivilDate> firstDay;
-  std::optional<RunSummary> summary;  // empty when the run did not reach its summary
-  std::vector<ConsoleEvent> events;   // in console order
+  std::optional<int> wantedSubaddress;  // from the last header-date line
+  std::optional<RunSummary> summary;    // empty when the run did not reach its summary
+  std::vector<ConsoleEvent> events;     // in console order
 };
 
-// Reads the console file at `path`; throws RunFileError when it cannot be read.
+// Reads a console line by line (lines without their line end).
+class ConsoleReader {
+ public:
+  explicit ConsoleReader(std::string path);
+  void add(std::string_view line);
+  ConsoleLog finish();
+
+ private:
+  ConsoleLog log_;
+  std::size_t lineNumber_ = 0;
+  double latestTime_;  // the latest time shown, on the sample-time scale: it places events
+  std::vector<FieldText> fields_;
+  std::deque<std::string> tail_;
+};
+
+// Reads the console file at `path` line by line; throws RunFileError when it cannot be read, is
+// not a regular file, or holds a line longer than any console line (no line end at all).
 ConsoleLog readConsoleLog(const std::string& path);
 // The same from text already in memory (`path` only names it).
 ConsoleLog parseConsoleLog(const std::string& text, const std::string& path);

@@ -1,12 +1,20 @@
 #include "runfiles/RunFileReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
 #include "runfiles/LineParse.h"
 
 namespace vantrix::runfiles {
+namespace {
+
+// The longest line of a plain text file (a console) taken as a cut last line.
+constexpr std::size_t kLongestPlainLine = 512;
+
+}  // namespace
 
 RunFileError::RunFileError(const std::string& file, std::size_t line, const std::string& reason)
     : files::FileError(line == 0 ? file + ": " + reason : file + ":" + std::to_string(line) + ": " + reason),
@@ -23,13 +31,22 @@ RunFileReader::RunFileReader(const std::string& path, const FixedLayout& layout,
 
 RunFileReader::RunFileReader(const std::string& path, std::size_t blockSize)
     : path_(path), layout_(nullptr), check_(FieldCheck::Full), block_(blockSize) {
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr) throw RunFileError(path, 0, std::strerror(errno));
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw RunFileError(path, 0, std::strerror(errno));
   struct stat info {};
-  if (fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(file_);
-    file_ = nullptr;
-    throw RunFileError(path, 0, "is a directory");
+  // Only a regular file has an end: a device or a pipe could be read for ever.
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool directory = S_ISDIR(info.st_mode);
+    ::close(fd);
+    throw RunFileError(path, 0, directory ? "is a directory" : "not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    throw RunFileError(path, 0, std::strerror(error));
   }
 }
 
@@ -65,6 +82,14 @@ bool RunFileReader::nextText(RunLine& line) {
     if (newline != nullptr) break;
     std::size_t searched = end_ - begin_;
     if (!fill()) {
+      // Only a fragment no longer than a line can be the last line of a killed run; more is a
+      // file without line ends (or with CR only), which no run writes.
+      const std::size_t longest = layout_ != nullptr ? layout_->length() + 1 : kLongestPlainLine;
+      if (searched > longest) {
+        throw RunFileError(
+            path_, lineNumber_ + 1,
+            "no line end in the last " + std::to_string(searched) + " bytes (not a line of this file)");
+      }
       if (searched > 0 && warning_.empty()) {
         warning_ = path_ + ":" + std::to_string(lineNumber_ + 1) + ": last line cut off (" +
                    std::to_string(searched) + " characters, no line end); left out";

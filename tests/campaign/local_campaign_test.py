@@ -2,6 +2,7 @@
 plain vantrix run, refused recordings are marked in campaign.csv, and a second run does only
 what failed or is new."""
 
+import json
 import os
 import re
 import shutil
@@ -116,8 +117,10 @@ class LocalCampaign(unittest.TestCase):
         for path in self.good:
             references[path] = plain_run(path, OPTIONS)
             console = check_run_folder(self, self.folder(path), path, OPTIONS, references[path])
-            if LONG_NAME not in path:  # the banner names the recording the run read
-                self.assertIn(os.path.basename(path)[:36].encode(), console.split(b"\n")[1])
+            # The run read the very file the job checked, handed over open; job.json names it.
+            self.assertIn(b"EGI file: /dev/fd/3 ", console.split(b"\n")[1])
+            with open(os.path.join(self.folder(path), "job.json"), encoding="utf-8") as f:
+                self.assertEqual(json.load(f)["recording"], os.path.abspath(path))
         self.assertEqual(len(self.joblog()), len(names_ok) + len(REFUSED))
         for refusal in ("locked.bin: cannot be read", "dangling.bin: No such file", "folder.bin: not a regular file"):
             self.assertIn(refusal, first.stderr)

@@ -28,6 +28,9 @@ void writeText(int fd, const char* text) {
 
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void becomeProgram(const ChildRequest& r, char* const* argv) {
+  // Out of the way first, so that the files opened below cannot take its place.
+  const int passed = r.passFd >= 0 ? ::fcntl(r.passFd, F_DUPFD_CLOEXEC, 10) : -1;
+  if (r.passFd >= 0 && passed < 0) ::_exit(127);
   const int in = ::open(r.input.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open(r.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int err =
@@ -36,6 +39,7 @@ void writeText(int fd, const char* text) {
       ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
     ::_exit(127);
   }
+  if (passed >= 0 && ::dup2(passed, 3) < 0) ::_exit(127);  // dup2 clears close-on-exec
   ::execv(r.program.c_str(), argv);
   const char* reason = std::strerror(errno);
   writeText(2, "vantrix-job: cannot execute ");

@@ -15,6 +15,7 @@ struct ChildRequest {
   std::filesystem::path input;   // standard input, opened for reading
   std::filesystem::path output;  // standard output, created or emptied
   std::filesystem::path errors;  // standard error, created or emptied; may equal output
+  int passFd = -1;               // an open file the program gets as descriptor 3, or -1
 };
 
 struct ChildResult {

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "files/FileError.h"
@@ -20,10 +22,33 @@ files::FileError systemError(int error, const std::string& what) {
   return files::FileError::fromErrno(what, error);
 }
 
+// A long OUT_DIR name is cut and given a hash of the whole, so that the hidden folder's name
+// (with host, process id and the random part) stays within a folder entry's 255 bytes.
+std::string shortName(const std::string& name) {
+  constexpr std::size_t kKept = 100;
+  if (name.size() <= kKept + 17) return name;
+  std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return name.substr(0, kKept) + "~" + hex;
+}
+
 std::string prefixFor(const fs::path& outDir, const char* kind) {
   std::string prefix(".");
-  prefix.append(outDir.filename().string()).append(".").append(kind).append(".");
+  prefix.append(shortName(outDir.filename().string())).append(".").append(kind).append(".");
   return prefix;
+}
+
+// The latest change in a folder or in any file directly inside it: a running job's console grows.
+std::time_t latestChange(const fs::path& folder) {
+  struct stat info {};
+  std::time_t latest = ::lstat(folder.c_str(), &info) == 0 ? info.st_mtime : 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (::lstat(entry.path().c_str(), &info) == 0 && info.st_mtime > latest) latest = info.st_mtime;
+  }
+  return latest;
 }
 
 // "HOST.PID.XXXXXX" -> PID when HOST is this host; 0 otherwise.
@@ -40,6 +65,8 @@ pid_t pidOnThisHost(const std::string& rest, const std::string& host) {
   }
   return static_cast<pid_t>(std::atol(digits.c_str()));
 }
+
+constexpr std::time_t kLeftoverSeconds = 24 * 3600;
 
 bool processExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
@@ -64,7 +91,11 @@ void JobFolder::removeLeftovers() const {
       const std::string prefix = prefixFor(outDir_, kind);
       if (name.rfind(prefix, 0) != 0) continue;
       const pid_t pid = pidOnThisHost(name.substr(prefix.size()), host);
-      if (pid > 0 && pid != ::getpid() && !processExists(pid)) leftovers.push_back(entry.path());
+      const bool deadHere = pid > 0 && pid != ::getpid() && !processExists(pid);
+      // A folder of another host's job cannot be asked about its process: untouched for longer
+      // than any run takes, it is a leftover too.
+      const bool untouched = std::time(nullptr) - latestChange(entry.path()) > kLeftoverSeconds;
+      if (deadHere || (pid != ::getpid() && untouched)) leftovers.push_back(entry.path());
     }
   }
   for (const auto& leftover : leftovers) fs::remove_all(leftover, ec);

@@ -16,7 +16,8 @@ class JobFolder {
   // outDir must not end in a separator; its parent must exist.
   explicit JobFolder(std::filesystem::path outDir);
 
-  // Removes the folders of earlier jobs for the same OUT_DIR whose process has gone.
+  // Removes the folders of earlier jobs for the same OUT_DIR whose process on this host has
+  // gone, and those of any host untouched for a day.
   void removeLeftovers() const;
 
   // Creates the private run folder; throws files::FileError on failure.

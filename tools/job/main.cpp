@@ -4,22 +4,26 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "files/DisplayText.h"
+#include "files/Expected.h"
 #include "files/StagedFile.h"
 #include "job/ChildProcess.h"
 #include "job/JobFolder.h"
 #include "job/JobOptions.h"
 #include "job/JobRecord.h"
-#include "lines/FileLines.h"
+#include "runfiles/ConsoleLog.h"
+#include "runfiles/RunWarnings.h"
 #include "version/ProgramVersion.h"
 
 namespace fs = std::filesystem;
@@ -30,23 +34,94 @@ namespace {
 constexpr int kBadArguments = 2;
 constexpr int kJobFailed = 1;
 constexpr int kReportFailed = 3;
+constexpr int kRecordingFd = 3;  // the run reads the recording from this descriptor
 
 int refuse(const std::string& message) {
   std::fprintf(stderr, "vantrix-job: %s\n", message.c_str());
   return kBadArguments;
 }
 
-// Empty when the recording is a regular file this process can open for reading.
-std::string recordingProblem(const std::string& recording) {
-  struct stat st {};
-  if (::stat(recording.c_str(), &st) != 0) {
-    return recording + ": " + std::strerror(errno) + " (no run is made for a missing recording)";
+// The recording, opened once: the run reads this very file (as /dev/fd/3), whatever happens to
+// its name after the check.
+struct Recording {
+  int fd = -1;
+  std::uint64_t bytes = 0;
+};
+
+vantrix::files::Expected<Recording> openRecording(const std::string& recording) {
+  const std::string shown = vantrix::files::displayText(recording);
+  // Non-blocking, so that a FIFO in the recording's place cannot hold the job up.
+  const int fd = ::open(recording.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT)
+      return vantrix::files::Problem{shown + ": " + std::strerror(error) +
+                                     " (no run is made for a missing recording)"};
+    return vantrix::files::Problem{shown + ": cannot be read: " + std::strerror(error)};
   }
-  if (!S_ISREG(st.st_mode)) return recording + ": not a regular file";
-  const int fd = ::open(recording.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return recording + ": cannot be read: " + std::strerror(errno);
-  ::close(fd);
-  return {};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return vantrix::files::Problem{shown + ": not a regular file"};
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return Recording{fd, static_cast<std::uint64_t>(st.st_size)};
+}
+
+// OUT_DIR may be replaced only when it is absent, an empty folder or a finished run of this tool
+// (it has a job.json): a slip of the path must not swap out a folder of other things.
+vantrix::files::Expected<void> replaceable(const fs::path& outDir, const std::string& given) {
+  const std::string shown = vantrix::files::displayText(given);
+  struct stat st {};
+  if (::lstat(outDir.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return vantrix::files::Problem{shown + ": " + std::strerror(errno)};
+  }
+  if (S_ISLNK(st.st_mode))
+    return vantrix::files::Problem{shown + ": is a symbolic link, not a run folder; nothing was changed"};
+  if (!S_ISDIR(st.st_mode))
+    return vantrix::files::Problem{shown + ": exists and is not a folder; nothing was changed"};
+  std::error_code ec;
+  std::size_t entries = 0;
+  std::string example;
+  for (const auto& entry : fs::directory_iterator(outDir, ec)) {
+    if (entries++ == 0) example = entry.path().filename().string();
+  }
+  if (ec) return vantrix::files::Problem{shown + ": cannot be read: " + ec.message()};
+  if (entries == 0) return {};
+  struct stat record {};
+  if (::lstat((outDir / "job.json").c_str(), &record) == 0 && S_ISREG(record.st_mode)) return {};
+  return vantrix::files::Problem{shown + ": holds " + std::to_string(entries) + " entries (" +
+                                 vantrix::files::displayText(example) +
+                                 ", ...) and no job.json: not a run of vantrix-job, so it is not replaced"};
+}
+
+bool isDefaultWindow(const JobOptions& options, double& startH, double& stopH) {
+  std::from_chars(options.start.data() + (options.start[0] == '+'),
+                  options.start.data() + options.start.size(), startH);
+  std::from_chars(options.stop.data() + (options.stop[0] == '+'), options.stop.data() + options.stop.size(),
+                  stopH);
+  return startH == 0 && stopH >= 9999;
+}
+
+// Why a run that exited 0 is no usable result, read back from its files.
+std::vector<std::string> runWarnings(const fs::path& run, const JobOptions& options, std::uint64_t bytes) {
+  vantrix::runfiles::RunFacts facts;
+  facts.recordingBytes = bytes;
+  double startH = 0, stopH = 0;
+  isDefaultWindow(options, startH, stopH);
+  facts.startH = startH;
+  facts.stopH = stopH;
+  facts.subaddress = std::stoi(options.subaddress);
+  try {
+    const vantrix::runfiles::ConsoleLog console =
+        vantrix::runfiles::readConsoleLog((run / "console.txt").string());
+    facts.console = &console;
+    facts.output = vantrix::runfiles::readOutputSpan((run / "vantrix.coo").string());
+    return vantrix::runfiles::runWarnings(facts);
+  } catch (const std::exception& error) {
+    return {std::string("the run's files cannot be read back: ") + error.what()};
+  }
 }
 
 fs::path programDirectory() {
@@ -59,21 +134,6 @@ fs::path programDirectory() {
 bool isExecutable(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
-
-// The run sees the recording by its own name when the dialog carries that name unchanged and it
-// does not collide with a file of the run folder.
-std::string linkNameFor(const fs::path& recording) {
-  static const std::set<std::string> taken = [] {
-    std::set<std::string> names = {"console.txt", "stderr.txt", "dialog.txt", "job.json",    "report.log",
-                                   "report.html", "track.kml",  "track.gpx",  "vantrix.csv", "summary.json"};
-    for (const vantrix::lines::LineDescription* file : vantrix::lines::kFileLines) names.emplace(file->name);
-    return names;
-  }();
-  const std::string name = recording.filename().string();
-  bool plain = !name.empty() && name.size() <= 72 && name.back() != ' ' && !taken.count(name);
-  for (const char c : name) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
-  return plain ? name : "recording";
 }
 
 std::string utcNow() {
@@ -108,30 +168,29 @@ int main(int argc, char** argv) {
   }
   const JobOptions& options = **parsed;
 
-  if (const std::string problem = recordingProblem(options.recording); !problem.empty()) {
-    return refuse(problem);
-  }
   std::string outText = options.outDir;
   while (outText.size() > 1 && outText.back() == '/') outText.pop_back();
   const fs::path outDir = fs::absolute(outText).lexically_normal();
   const std::string outName = outDir.filename().string();
   std::error_code ec;
   if (outName.empty() || outName == "." || outName == "..") {
-    return refuse(options.outDir + ": not a folder name");
+    return refuse(vantrix::files::displayText(options.outDir) + ": not a folder name");
   }
   if (!fs::is_directory(outDir.parent_path(), ec)) {
-    return refuse(outDir.parent_path().string() + ": no such folder (OUT_DIR's parent must exist)");
+    return refuse(vantrix::files::displayText(outDir.parent_path().string()) +
+                  ": no such folder (OUT_DIR's parent must exist)");
   }
-  if (fs::exists(fs::symlink_status(outDir, ec)) && !fs::is_directory(fs::symlink_status(outDir, ec))) {
-    return refuse(options.outDir + ": exists and is not a folder");
-  }
+  if (const auto ok = replaceable(outDir, options.outDir); !ok) return refuse(ok.problem());
+  const auto recording = openRecording(options.recording);
+  if (!recording) return refuse(recording.problem());
 
   const fs::path bin = programDirectory();
   const fs::path vantrix = bin / "vantrix";
   const fs::path report = bin / "vantrix-report";
   for (const auto& program : {vantrix, report}) {
     if ((program == vantrix || options.report) && !isExecutable(program)) {
-      std::fprintf(stderr, "vantrix-job: %s: no such program (set VANTRIX_BIN_DIR)\n", program.c_str());
+      std::fprintf(stderr, "vantrix-job: %s: no such program (set VANTRIX_BIN_DIR)\n",
+                   vantrix::files::displayText(program.string()).c_str());
       return kJobFailed;
     }
   }
@@ -144,26 +203,31 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     JobRecord record;
     record.command.assign(argv, argv + argc);
-    record.recording = fs::absolute(options.recording).lexically_normal().string();
-    record.recordingLink = linkNameFor(options.recording);
+    // The file the run reads, as the system names the open descriptor (not the path's text).
+    std::error_code linkError;
+    const fs::path opened = fs::read_symlink("/proc/self/fd/" + std::to_string(recording->fd), linkError);
+    record.recording =
+        linkError ? fs::absolute(options.recording).lexically_normal().string() : opened.string();
+    record.recordingLink = "/dev/fd/" + std::to_string(kRecordingFd);
     record.host = hostName();
     record.startedUtc = utcNow();
     record.options = options;
     record.vantrix = vantrix.string();
 
-    fs::create_symlink(record.recording, run / record.recordingLink);
     writeFile(run / "dialog.txt", dialogText(options, record.recordingLink));
-    const ChildResult result =
-        runChild({vantrix, {}, run, run / "dialog.txt", run / "console.txt", run / "stderr.txt"});
-    fs::remove(run / record.recordingLink);
+    const ChildResult result = runChild(
+        {vantrix, {}, run, run / "dialog.txt", run / "console.txt", run / "stderr.txt", recording->fd});
+    ::close(recording->fd);
     if (result.signal != 0 || result.stopRequest != 0) {
       folder.discard();
       std::fprintf(stderr, "vantrix-job: %s: run stopped by signal %d, %s left as it was\n",
-                   options.recording.c_str(), result.signal ? result.signal : result.stopRequest,
-                   outDir.c_str());
+                   vantrix::files::displayText(options.recording).c_str(),
+                   result.signal ? result.signal : result.stopRequest,
+                   vantrix::files::displayText(outDir.string()).c_str());
       return result.signal ? result.exitStatus : 128 + result.stopRequest;
     }
     record.exitStatus = result.exitStatus;
+    if (result.exitStatus == 0) record.warnings = runWarnings(run, options, recording->bytes);
 
     if (options.report && result.exitStatus == 0) {
       const ChildResult made =
@@ -186,7 +250,7 @@ int main(int argc, char** argv) {
     return record.reportStatus.value_or(0) != 0 ? kReportFailed : 0;
   } catch (const std::exception& e) {
     folder.discard();
-    std::fprintf(stderr, "vantrix-job: %s\n", e.what());
+    std::fprintf(stderr, "vantrix-job: %s\n", vantrix::files::displayText(e.what()).c_str());
     return kJobFailed;
   }
 }
