@@ -41,9 +41,10 @@ Runs vantrix on one recording and leaves the finished run in OUT_DIR:
 
 The run is built in a fresh folder ".NAME.job.HOST.PID.XXXXXX" beside OUT_DIR and renamed into
 place when it has finished, so OUT_DIR is either absent, the previous finished run or this one;
-folders left by killed jobs are removed by the next job for the same OUT_DIR. The recording is
-linked into the run folder under its own name when that passes through the dialog unchanged
-(at most 72 bytes, no trailing blank, no control character), otherwise as "recording".
+folders left by killed jobs are removed by the next job for the same OUT_DIR (those of other
+hosts once untouched for a day). OUT_DIR must be absent, an empty folder or a finished run (with
+its job.json); anything else is refused. The recording is opened once and the run reads that
+very file as /dev/fd/3. job.json lists as "warnings" why a run that exited 0 is no usable result.
 
 Options (the dialog's values):
   --sub N              navigation subaddress, a whole number from -128 to 127 (default 17)
