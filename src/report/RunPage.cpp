@@ -47,7 +47,8 @@ void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& ru
   }
   const ConsoleLog* console = facts.console ? &*facts.console : nullptr;
   std::string recording = console && console->recordingName ? *console->recordingName : "";
-  page.addFact("Recording: <b id=\"recording\">" + escapeHtml(recording.empty() ? "unknown" : files::displayText(recording)) +
+  page.addFact("Recording: <b id=\"recording\">" +
+               escapeHtml(recording.empty() ? "unknown" : files::displayText(recording)) +
                "</b>; run directory " + escapeHtml(files::displayText(runDir)));
   if (console && console->firstDay) {
     page.addFact("First day: <b id=\"first-day\">" + isoDate(*console->firstDay) + "</b>");
