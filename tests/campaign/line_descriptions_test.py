@@ -68,7 +68,8 @@ class LineDescriptions(unittest.TestCase):
         self.assertTrue(matches(console[1], lines["banner"]))
 
     def test_job_runs_a_recording_named_like_a_file_of_the_program(self):
-        # The run folder links the recording in under another name, or the run would write into it.
+        # The run reads the recording handed over open (/dev/fd/3), never by a name in the run
+        # folder, so a recording named like one of the program's files cannot be written into.
         with tempfile.TemporaryDirectory() as folder:
             source = make_recordings(folder, ["plain-01"])[0]
             for name in describe()["files"]:
@@ -78,7 +79,7 @@ class LineDescriptions(unittest.TestCase):
                 result = subprocess.run([tool("vantrix-job"), recording, out], capture_output=True, text=True)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 with open(os.path.join(out, "job.json"), encoding="utf-8") as f:
-                    self.assertEqual(json.load(f)["recording_link"], "recording")
+                    self.assertEqual(json.load(f)["recording_link"], "/dev/fd/3")
                 with open(source, "rb") as a, open(recording, "rb") as b:
                     self.assertEqual(a.read(), b.read())
 
