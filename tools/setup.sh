@@ -3,7 +3,8 @@
 # (and the browser-test driver from the npm lock file). Does nothing when all is there.
 #   tools/setup.sh build   what building the programs needs (the run command)
 #   tools/setup.sh test    that, plus what the tests start: sanitizer runtimes, a browser,
-#                          GNU parallel, Snakemake, an ssh daemon (the test command)
+#                          GNU parallel, Snakemake, an ssh daemon, and the Slurm cluster the
+#                          campaign tests stand up (munge, MariaDB, slurmdbd) (the test command)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 what="${1:-test}"
@@ -11,7 +12,8 @@ what="${1:-test}"
 build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev help2man)
 test_packages=(clang libclang-rt-14-dev clang-format libxml2-utils python3 chromium parallel
-  snakemake openssh-server util-linux gzip dpkg-dev file bash-completion man-db)
+  snakemake openssh-server util-linux gzip dpkg-dev file bash-completion man-db iproute2 munge
+  mariadb-server mariadb-client slurm-wlm slurmdbd)
 
 case "$what" in
   build) wanted=("${build_packages[@]}") ;;

@@ -48,7 +48,7 @@ class SnakemakeCampaign(unittest.TestCase):
         dry = self.snakemake("-n")
         self.assertEqual(self.planned(dry), {"all": 1, "index": 1, "job": len(RECORDINGS)})
         for name in RECORDINGS:
-            self.assertIn(f"output: {os.path.join(self.out, 'runs', name)}\n", dry)
+            self.assertIn(f"output: {os.path.join(self.out, 'status', name)}\n", dry)
         # The Slurm profile plans the same jobs (submitting them needs a cluster).
         self.assertEqual(self.planned(self.snakemake("-n", profile="slurm")), self.planned(dry))
 
@@ -76,13 +76,22 @@ class SnakemakeCampaign(unittest.TestCase):
         os.utime(touched)
         dry = self.snakemake("-n")
         self.assertEqual(self.planned(dry), {"all": 1, "index": 1, "job": 1})
-        self.assertIn(f"output: {os.path.join(self.out, 'runs', 'with blank')}\n", dry)
+        self.assertIn(f"output: {os.path.join(self.out, 'status', 'with blank')}\n", dry)
         self.snakemake("--cores", "4")
         after = self.folder_ids()
         self.assertEqual({n for n in before if before[n] != after[n]}, {"with blank"})
 
         changed = self.snakemake("-n", config=["interval=0.5", "velocities=false"])
         self.assertEqual(self.planned(changed), {"all": 1, "index": 1, "job": len(RECORDINGS)})
+
+    def test_a_refused_recording_has_its_row_and_is_tried_again(self):
+        os.mkfifo(os.path.join(self.recordings, "refused.bin"))  # not a file: vantrix-job refuses it
+        self.snakemake("--cores", "4")
+        rows = read_csv(os.path.join(self.out, "campaign.csv"))
+        self.assertEqual(rows["refused.bin"]["exit_status"], "2")
+        self.assertEqual({rows[n + ".bin"]["exit_status"] for n in RECORDINGS}, {"0"})
+        # Only the failed job (and the table) is planned again; the others are done.
+        self.assertEqual(self.planned(self.snakemake("-n")), {"all": 1, "index": 1, "job": 1})
 
     def test_braces_in_a_name_are_refused_up_front(self):
         # Snakemake would read "{1}" as a wildcard; the workflow names the file instead.
