@@ -28,7 +28,9 @@ constexpr std::int16_t iswap(StoredWord w) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((w.b1 << 8) | w.b2));
 }
 
-// Big-endian payload value read as unsigned: 0 to 65535.
+// Big-endian payload value read as unsigned: 0 to 65535. Signed 32-bit on purpose: the unsigned
+// words (time tags, low halves of pairs) then mix with the signed fields in int arithmetic without
+// unsigned wrap-around or sign-conversion casts at every use.
 constexpr std::int32_t iswap256(StoredWord w) { return (w.b1 << 8) | w.b2; }
 
 // The two bytes of a word, each read as a signed byte.

@@ -162,6 +162,9 @@ void composeFast(char* out, int width, int decimals, bool negative, std::uint64_
   int intDigits = 0;
   if (integerPart != 0) {
     const int bits = 64 - std::countl_zero(integerPart);
+    // 1233 / 4096 is log10(2) to five digits, close enough that the shift gives floor(bits * log10 2)
+    // for every bit count up to 64: a number of `bits` bits has that many decimal digits or one
+    // more, and the one comparison below tells which.
     const int guess = (bits * 1233) >> 12;  // the digit count or one less
     intDigits =
         guess + (integerPart >= fixedfield::kIntegerPowersOf10[static_cast<std::size_t>(guess)] ? 1 : 0);

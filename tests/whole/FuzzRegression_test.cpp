@@ -42,14 +42,36 @@ std::vector<fs::path> savedInputs(const char* target) {
   return files;
 }
 
+const std::vector<Target>& allTargets() {
+  static const std::vector<Target> all = {
+      {"whole-run", wholeRun}, {"dialog", dialog}, {"field-format", fieldFormat}};
+  return all;
+}
+
 // Only the targets that have saved inputs get a case: a target whose fuzzer never failed has
 // nothing to replay.
 std::vector<Target> targetsWithSavedInputs() {
-  const Target all[] = {{"whole-run", wholeRun}, {"dialog", dialog}, {"field-format", fieldFormat}};
   std::vector<Target> with;
-  for (const Target& target : all)
+  for (const Target& target : allTargets())
     if (!savedInputs(target.folder).empty()) with.push_back(target);
   return with;
+}
+
+// The cases above come from the folder: a wrong path, or a saved input in a folder that no target
+// reads, would otherwise replay nothing and pass.
+TEST(FuzzRegressionFolder, EverySavedInputIsReplayed) {
+  const fs::path root(VANTRIX_FUZZ_REGRESSIONS);
+  ASSERT_TRUE(fs::is_directory(root)) << root;
+  std::size_t replayed = 0;
+  for (const auto& e : fs::directory_iterator(root)) {
+    if (!e.is_directory()) continue;  // the folder's README
+    const std::string name = e.path().filename().string();
+    const bool known = std::any_of(allTargets().begin(), allTargets().end(),
+                                   [&](const Target& t) { return name == t.folder; });
+    EXPECT_TRUE(known) << "no fuzz target reads " << e.path();
+    if (known) replayed += savedInputs(name.c_str()).size();
+  }
+  EXPECT_GT(replayed, 0u) << "no saved input under " << root;
 }
 
 class FuzzRegression : public ::testing::TestWithParam<Target> {};
