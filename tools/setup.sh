@@ -11,7 +11,7 @@ what="${1:-test}"
 
 build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev help2man)
-test_packages=(clang libclang-rt-14-dev clang-format libxml2-utils python3 chromium parallel
+test_packages=(clang libclang-rt-14-dev clang-format clang-tidy libxml2-utils python3 chromium parallel
   snakemake openssh-server util-linux gzip dpkg-dev file bash-completion man-db iproute2 munge
   mariadb-server mariadb-client slurm-wlm slurmdbd)
 

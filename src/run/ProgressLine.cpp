@@ -18,7 +18,8 @@ std::string formatted(const char* format, double value) {
 // "m:ss" or "h:mm:ss" of a duration in seconds.
 std::string durationText(double seconds) {
   if (!(seconds >= 0.0 && seconds < 360000.0)) return "--:--";
-  const auto total = static_cast<long>(seconds + 0.5);
+  // Non-negative here, so adding a half and truncating rounds to the nearest second.
+  const auto total = static_cast<long>(seconds + 0.5);  // NOLINT(bugprone-incorrect-roundings)
   char text[32];
   if (total >= 3600)
     std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);

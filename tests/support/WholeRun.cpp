@@ -55,7 +55,7 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 RunResult runShell(const ScratchDir& dir, const std::string& dialog, const std::string& command) {
-  const std::string io = dir.ioPath();
+  const std::string& io = dir.ioPath();
   {
     std::ofstream in(io + "/dialog", std::ios::binary | std::ios::trunc);
     in << dialog;
@@ -73,7 +73,7 @@ RunResult runShell(const ScratchDir& dir, const std::string& dialog, const std::
 RunResult runVantrix(const ScratchDir& dir, const std::string& dialog, const std::string& shellPrefix,
                      const std::string& stdoutTarget) {
   // The dialog and the captured streams live beside the working directory, not in it.
-  const std::string io = dir.ioPath();
+  const std::string& io = dir.ioPath();
   {
     std::ofstream in(io + "/dialog", std::ios::binary | std::ios::trunc);
     in << dialog;
