@@ -8,7 +8,8 @@
 #include "busformat/Truncate.h"
 #include "decode/TimeMark.h"
 #include "decode/fields/NavigationFields.h"
-#include "output/SampleLineLayouts.h"
+#include "lines/ConsoleLines.h"
+#include "lines/FileLines.h"
 #include "output/SampleStage.h"
 #include "text/FieldFormat.h"
 #include "text/LineLayout.h"
@@ -137,7 +138,7 @@ bool plainSample(RunState& run, RunOutputs& out, PlainNav& s, PlainStage& st, bo
 
   if (clock.consoleLineDue) {
     const int f = s.fom;
-    plainLine(out.console, kConsoleSampleLine.view(),
+    plainLine(out.console, lines::kConsoleSampleLine.notation,
               {st.thr, s.lat, s.lon, s.h, s.pitch, s.roll, s.hdg, modeText(s.status), (f / 256) % 16,
                (f / 16) % 16, f % 16, s.mode, tm.egi2utc});
   }
@@ -148,7 +149,7 @@ bool plainSample(RunState& run, RunOutputs& out, PlainNav& s, PlainStage& st, bo
   const double threshold = (p.outputInterval - static_cast<double>(0.001f)) * (1.0 / 3600.0);
   if (dt > threshold && st.thr > st.lastOutputTime) {
     if (st.thr > p.startTime)
-      plainLine(out.coordinates, kCoordinatesLine.view(),
+      plainLine(out.coordinates, lines::kCoordinatesLine.notation,
                 {st.thr, s.lat, s.lon, s.h, s.pitch, s.roll, s.hdg, st.intHeight});
     if (p.velocityOutput) {
       if (p.outputInterval > 0 && st.sumCount >= 1) {
@@ -164,11 +165,11 @@ bool plainSample(RunState& run, RunOutputs& out, PlainNav& s, PlainStage& st, bo
         st.sumThr = st.sumVel1 = st.sumVel2 = st.sumVel3 = st.sumAcc1 = st.sumAcc2 = st.sumAcc3 = 0;
       }
       if (st.thr > p.startTime) {
-        plainLine(*out.velocity, kVelocityLine.view(),
+        plainLine(*out.velocity, lines::kVelocityLine.notation,
                   {st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2, s.acc3, s.ang9 - s.hdg});
         const double rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
         st.prevVel3 = s.vel3;
-        plainLine(*out.verticalTest, kVelocityLine.view(),
+        plainLine(*out.verticalTest, lines::kVelocityLine.notation,
                   {st.thr, s.h, st.intHeight, s.vel3, s.acc3 - static_cast<double>(9.82f), rate});
       }
     }
