@@ -25,8 +25,8 @@ TEST(MessageText, QuotedForMessage) {
       {"abc", "\"abc\""},
       {std::string(40, 'a'), "\"" + std::string(40, 'a') + "\""},
       {std::string(41, 'a'), "\"" + std::string(40, 'a') + "…\""},
-      {std::string(10000000, 'a'),
-       "\"" + std::string(40, 'a') + "…\""},  // NOLINT(bugprone-string-constructor)
+      // NOLINTNEXTLINE(bugprone-string-constructor): ten million on purpose
+      {std::string(10000000, 'a'), "\"" + std::string(40, 'a') + "…\""},
       // Control bytes (and DEL) escaped; a backslash or a byte above 0x7F is left as it is.
       {std::string("a\0b\x1b[2J\r\n\t\x7f\\", 12), "\"a\\x00b\\x1B[2J\\x0D\\x0A\\x09\\x7F\\\""},
       {"é ü", "\"é ü\""},
