@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "lines/ConsoleLines.h"
 #include "runfiles/ConsoleLayouts.h"
 #include "runfiles/LineParse.h"
 #include "runfiles/RunFileReader.h"
@@ -51,12 +52,14 @@ bool consume(std::string_view& rest, std::string_view prefix) {
   return true;
 }
 
-// " *** rechdr not ok, irec= 37 , hdr= -23206 12" (the list layout of the rejection line).
+// " *** rechdr not ok, irec= 37 , hdr= -23206 12": the list layout of the rejection line's texts
+// (lines/ConsoleLines.h), a blank before an integer that follows a text and one after each integer.
 bool parseRejection(std::string_view line, ConsoleEvent& event) {
   long long irec = 0, sync1 = 0, sync2 = 0;
-  if (!consume(line, " *** rechdr not ok, irec= ") || !readInteger(line, irec) ||
-      !consume(line, " , hdr= ") || !readInteger(line, sync1) || !consume(line, " ") ||
-      !readInteger(line, sync2) || !line.empty()) {
+  if (!consume(line, " ") || !consume(line, lines::kRejectionText) || !consume(line, " ") ||
+      !readInteger(line, irec) || !consume(line, " ") || !consume(line, lines::kRejectionSyncText) ||
+      !consume(line, " ") || !readInteger(line, sync1) || !consume(line, " ") || !readInteger(line, sync2) ||
+      !line.empty()) {
     return false;
   }
   event.kind = EventKind::RejectedHeader;
