@@ -295,7 +295,7 @@ struct Outputs {
 // The large files are written by jobs of their own, each reading the run again with only the
 // quick split, while the checks read every line (their error wins: they are joined first).
 void startWriters(Jobs& writers, Outputs& out, const Run& run, const std::string& runDir) {
-  const std::string cooPath = joinPath(runDir, "vantrix.coo");
+  const std::string cooPath = joinPath(runDir, std::string(runfiles::coordinatesFile().fileName));
   for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&out.kml, &out.gpx}) {
     writers.run([writer, cooPath, &run](std::stop_token stop) {
       writeTrack(*writer, cooPath, run.window, run.gapTimes, stop);
