@@ -283,6 +283,7 @@ note "$(processorCheck after)"
 # ---- same bytes ----------------------------------------------------------------------------------------
 say "== same bytes: optimised build against the plain -O0 build${reference:+ and the reference}"
 same=1
+midnightWarning="vantrix: warning: GPS time of day passed midnight at sample time "
 checkRun() {  # recording (in $scratch), dialog values; or "example" for the example flight
   local name=$1 values=${2:-} d others=plain
   [ -n "$reference" ] && others="plain reference"
@@ -301,6 +302,11 @@ checkRun() {  # recording (in $scratch), dialog values; or "example" for the exa
     result=same
     for f in stdout stderr status vantrix.coo vantrix.vel test.vel; do
       if [ -e "$scratch/check.opt/$f" ] || [ -e "$scratch/check.$d/$f" ]; then
+        if [ "$d" = reference ] && [ "$f" = stderr ] && ! cmp -s "$scratch/check.opt/$f" "$scratch/check.$d/$f"; then
+          # A reference built before the warning of output stopped at GPS midnight lacks that line.
+          cmp -s <(grep -v "^$midnightWarning" "$scratch/check.opt/$f") <(grep -v "^$midnightWarning" "$scratch/check.$d/$f") &&
+            { result="same but for the midnight warning"; continue; }
+        fi
         cmp -s "$scratch/check.opt/$f" "$scratch/check.$d/$f" || { result="DIFFERENT ($f)"; same=0; }
       fi
     done

@@ -1,5 +1,6 @@
 #include "buslog/ChunkPool.h"
 
+#include <new>
 #include <system_error>
 
 #include "busformat/RecordLayout.h"
@@ -70,8 +71,16 @@ void ChunkPool::work() {
     slot.state = Slot::Working;
     slot.dropped = false;
     lock.unlock();
-    read(slot, chunk);
+    // Memory that runs out here is the main thread's to report, when it takes this chunk: an
+    // exception leaving a worker would end the process without a word.
+    bool outOfMemory = false;
+    try {
+      read(slot, chunk);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
     lock.lock();
+    slot.outOfMemory = outOfMemory;
     if (slot.dropped) {
       slot.state = Slot::Free;
       if (idleWorkers_ > 0) workFree_.notify_one();
@@ -112,6 +121,7 @@ const ChunkWalk& ChunkPool::take(std::int64_t chunk) {
     walkDone_.wait(lock);
     mainWaiting_ = false;
   }
+  if (slot.outOfMemory) throw std::bad_alloc();
   return slot.walk;
 }
 

@@ -34,14 +34,16 @@ class ChunkPool {
   std::int64_t lastChunk() const { return lastChunk_; }
 
   // The walk of chunk `chunk` (not below any asked for before, not above lastChunk()), once it is
-  // done; the chunks before it are given back to the workers. Valid until the next call.
+  // done; the chunks before it are given back to the workers. Valid until the next call. Throws
+  // std::bad_alloc when memory ran out while the chunk was walked.
   const ChunkWalk& take(std::int64_t chunk);
 
  private:
   struct Slot {
     std::int64_t chunk = -1;
     enum State : std::uint8_t { Free, Working, Done } state = Free;
-    bool dropped = false;  // given back while its walk was in progress
+    bool dropped = false;      // given back while its walk was in progress
+    bool outOfMemory = false;  // its walk could not be made: take() throws std::bad_alloc
     std::unique_ptr<PageBuffer> buffer;
     ChunkWalk walk;
   };

@@ -236,14 +236,16 @@ TEST(Failures, EndlessInputUnderAMemoryLimit) {
   }
 }
 
-// Memory that runs out (an address-space limit far below what the run needs, raised step by step
-// until the run has all it needs) is a message, never a crash: at every limit the run either
-// ends as it does without a limit, or ends with "out of memory" and exit 1, the console lines made
-// so far on standard output and each output file holding its old content or this run's lines.
+// Memory that runs out (an address-space limit far below what the run needs, raised step by step)
+// is a message, never a crash: at every limit the run either ends as it does without a limit, or
+// ends with "out of memory" and exit 1, a beginning of its console on standard output and each
+// output file holding its old content or a beginning of this run's lines, cut after a whole line.
 // Below some limit the process cannot even start (the loader cannot map the libraries, or the
 // C++ runtime cannot set up its reserve for exceptions): such limits must all lie below those at
-// which the run starts. AddressSanitizer and ThreadSanitizer need far more address space than
-// any such limit allows and end the run on a failed allocation themselves.
+// which the run starts. Both ways of walking the recording are tried: on the main thread, and in
+// chunks on worker threads (which need room for their stacks, so memory runs out in more places).
+// AddressSanitizer and ThreadSanitizer need far more address space than any such limit allows and
+// end the run on a failed allocation themselves.
 TEST(Failures, OutOfMemoryIsAMessage) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's run ends on a failed allocation itself";
@@ -255,40 +257,58 @@ TEST(Failures, OutOfMemoryIsAMessage) {
   const RunResult full = runVantrix(unlimited, dialog);
   ASSERT_EQ(full.exitStatus, 0) << full.err;
 
-  ScratchDir dir;
-  writeNavRecording(dir, 200);
-  int started = 0, outOfMemory = 0, withConsole = 0, complete = 0;
-  int highestNotStarted = 0, lowestStarted = 0;
-  for (int limitKiB = 2048; limitKiB <= 262144 && complete < 4; limitKiB += 64) {
-    SCOPED_TRACE("ulimit -v " + std::to_string(limitKiB));
-    for (const char* name : files) dir.write(name, "old\r\n");
-    const RunResult r = runVantrix(dir, dialog, "ulimit -v " + std::to_string(limitKiB) + ";");
-    if ((r.exitStatus == 127 && r.err.find("vantrix: ") != 0) ||
-        r.err.find("terminate called without an active exception") != std::string::npos) {
-      highestNotStarted = limitKiB;
-      continue;
+  struct Route {
+    const char* environment;
+    int stepKiB;
+    int highestKiB;  // or until four limits have let the run complete
+  };
+  const Route routes[] = {
+      {"VANTRIX_THREADS=1", 64, 262144},
+      {"VANTRIX_THREADS=4 VANTRIX_CHUNK_WORDS=2048", 128, 49152},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.environment);
+    ScratchDir dir;
+    writeNavRecording(dir, 200);
+    int started = 0, outOfMemory = 0, withConsole = 0, complete = 0;
+    int highestNotStarted = 0, lowestStarted = 0;
+    for (int limitKiB = 2048; limitKiB <= route.highestKiB && (route.highestKiB < 262144 || complete < 4);
+         limitKiB += route.stepKiB) {
+      SCOPED_TRACE("ulimit -v " + std::to_string(limitKiB));
+      for (const char* name : files) dir.write(name, "old\r\n");
+      const RunResult r = runVantrix(
+          dir, dialog, "ulimit -v " + std::to_string(limitKiB) + "; export " + route.environment + ";");
+      if ((r.exitStatus == 127 && r.err.find("vantrix: ") != 0) ||
+          r.err.find("terminate called without an active exception") != std::string::npos) {
+        highestNotStarted = limitKiB;
+        continue;
+      }
+      if (started++ == 0) lowestStarted = limitKiB;
+      if (r.exitStatus == 0) {
+        ++complete;
+        EXPECT_EQ(r.out, full.out);
+        for (const char* name : files) EXPECT_TRUE(dir.read(name) == unlimited.read(name)) << name;
+        continue;
+      }
+      ++outOfMemory;
+      EXPECT_EQ(r.exitStatus, 1);
+      EXPECT_EQ(r.err, "vantrix: out of memory\n");
+      EXPECT_EQ(full.out.compare(0, r.out.size(), r.out), 0) << r.out;
+      if (!r.out.empty()) ++withConsole;
+      for (const char* name : files) {
+        const std::string content = dir.read(name);
+        const std::string all = unlimited.read(name);
+        EXPECT_TRUE(content == "old\r\n" ||
+                    (content.size() <= all.size() && all.compare(0, content.size(), content) == 0 &&
+                     (content.empty() || content.back() == '\n')))
+            << name << ": " << content.size() << " bytes";
+      }
     }
-    if (started++ == 0) lowestStarted = limitKiB;
-    if (r.exitStatus == 0) {
-      ++complete;
-      EXPECT_EQ(r.out, full.out);
-      for (const char* name : files) EXPECT_TRUE(dir.read(name) == unlimited.read(name)) << name;
-      continue;
-    }
-    ++outOfMemory;
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "vantrix: out of memory\n");
-    EXPECT_EQ(full.out.compare(0, r.out.size(), r.out), 0) << r.out;
-    if (!r.out.empty()) ++withConsole;
-    for (const char* name : files) {
-      const std::string content = dir.read(name);
-      EXPECT_TRUE(content == "old\r\n" || content == unlimited.read(name)) << name;
-    }
+    EXPECT_LT(highestNotStarted, lowestStarted);
+    EXPECT_GT(outOfMemory, 0);
+    EXPECT_GT(withConsole, 0) << "no limit let the run write its banner before memory ran out";
+    EXPECT_GE(complete, 4);
   }
-  EXPECT_LT(highestNotStarted, lowestStarted);
-  EXPECT_GT(outOfMemory, 0);
-  EXPECT_GT(withConsole, 0) << "no limit let the run write its banner before memory ran out";
-  EXPECT_EQ(complete, 4);
 }
 
 // Standard output that cannot be written (a full device): the summary is the last write, the
