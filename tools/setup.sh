@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 what="${1:-test}"
 
 build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev help2man)
+  libcli11-dev nlohmann-json3-dev help2man nettle-dev pkg-config)
 test_packages=(clang libclang-rt-14-dev clang-format clang-tidy libxml2-utils python3 chromium parallel
   snakemake openssh-server util-linux gzip dpkg-dev file bash-completion man-db iproute2 munge
   mariadb-server mariadb-client slurm-wlm slurmdbd)

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "job/JobFolder.h"
 #include "job/JobOptions.h"
 #include "job/JobRecord.h"
+#include "job/RecordingFacts.h"
 #include "runfiles/ConsoleLog.h"
 #include "runfiles/RunWarnings.h"
 #include "version/ProgramVersion.h"
@@ -136,6 +139,21 @@ bool isExecutable(const fs::path& p) {
   return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
 }
 
+// What `PROGRAM --version` says after the program's name; empty when it says nothing usable. The
+// answer passes through SCRATCH, which is removed.
+std::string versionOf(const fs::path& program, const fs::path& scratch) {
+  const ChildResult said =
+      runChild({program, {"--version"}, scratch.parent_path(), "/dev/null", scratch, scratch});
+  std::ifstream in(scratch, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  fs::remove(scratch);
+  const std::string prefix = program.filename().string() + " ";
+  if (said.exitStatus != 0 || text.rfind(prefix, 0) != 0 || text.back() != '\n') return "";
+  text = text.substr(prefix.size(), text.size() - prefix.size() - 1);
+  return text.find('\n') == std::string::npos ? text : "";
+}
+
 std::string utcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -213,10 +231,27 @@ int main(int argc, char** argv) {
     record.startedUtc = utcNow();
     record.options = options;
     record.vantrix = vantrix.string();
+    record.versions["vantrix-job"] = vantrix::programVersion();
+    record.versions["vantrix"] = versionOf(vantrix, run / ".version");
+    if (options.report) record.versions["vantrix-report"] = versionOf(report, run / ".version");
 
-    writeFile(run / "dialog.txt", dialogText(options, record.recordingLink));
+    record.dialog = dialogText(options, record.recordingLink);
+    writeFile(run / "dialog.txt", record.dialog);
+    record.recordingStamp = stampOf(recording->fd);
+    // A campaign run again over the same recordings (a new reduction) takes each digest from the
+    // run it replaces, when that run saw the same bytes by their stamp: the digest is the one part
+    // of a job that can take longer than the run itself (about 0.5 s a GiB).
+    std::optional<std::string> known;
+    if (record.recordingStamp) {
+      known = previousDigest((outDir / "job.json").string(), record.recording, *record.recordingStamp);
+    }
+    record.sha256FromPreviousRun = known.has_value();
+    BackgroundDigest digest(recording->fd, std::move(known));
     const ChildResult result = runChild(
         {vantrix, {}, run, run / "dialog.txt", run / "console.txt", run / "stderr.txt", recording->fd});
+    record.recordingSha256 =
+        result.signal != 0 || result.stopRequest != 0 ? (digest.abandon(), std::nullopt) : digest.take();
+    const bool changed = stampOf(recording->fd) != record.recordingStamp;
     ::close(recording->fd);
     if (result.signal != 0 || result.stopRequest != 0) {
       folder.discard();
@@ -228,6 +263,7 @@ int main(int argc, char** argv) {
     }
     record.exitStatus = result.exitStatus;
     if (result.exitStatus == 0) record.warnings = runWarnings(run, options, recording->bytes);
+    if (changed) record.warnings.push_back("the recording changed while the run read it");
 
     if (options.report && result.exitStatus == 0) {
       const ChildResult made =
