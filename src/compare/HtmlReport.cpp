@@ -37,24 +37,23 @@ page::SeriesPanel differencePanel(const FileComparison& file, std::size_t column
   page::SeriesPanel panel;
   panel.id = fileTag(file.name) + "-" + c.name;
   panel.title = file.name + ": " + c.label + (c.unit.empty() ? "" : " (" + c.unit + ")") + ", NEW minus OLD";
-  // In steps of the field's last digit: the differences of printed values are whole steps, and
-  // the axis shows 3 rather than 0.0000003.
-  std::string step = formatDifference(std::pow(10.0, -c.decimals), c.decimals);
+  // In the column's unit. The differences of printed values are whole steps of the field's last
+  // digit: rounded to it, so that the plot shows 0.3 rather than 0.30000000000000004.
   double perStep = std::pow(10.0, c.decimals);
-  panel.yLabel = "steps of " + step + (c.unit.empty() ? "" : " " + c.unit);
+  panel.yLabel = c.unit.empty() ? "difference" : c.unit;
   std::ostringstream note;
-  note << c.differing << " lines differ";
+  note << c.differing << (c.differing == 1 ? " line differs" : " lines differ");
   if (c.tolerance) note << ", " << c.withinTolerance << " within the tolerance " << *c.tolerance;
   if (c.notComparable)
     note << ", " << c.notComparable << " with \"*\", NaN or Inf against a number (not drawn)";
   if (c.largest) note << "; largest difference " << formatDifference(*c.largest, c.decimals);
   panel.note = note.str();
-  page::PlotSeries series{c.label + " difference", "steps of " + step, {}, false};
+  page::PlotSeries series{c.label + " difference", c.unit, {}, false};
   const std::vector<double>& values = file.series.columns[column];
   for (std::size_t i = 0; i < file.series.x.size(); ++i) {
     if (std::isnan(values[i])) continue;
     panel.x.push_back(file.series.x[i]);
-    series.values.push_back(std::round(values[i] * perStep));
+    series.values.push_back(std::round(values[i] * perStep) / perStep);
   }
   panel.series.push_back(std::move(series));
   return panel;
@@ -63,8 +62,8 @@ page::SeriesPanel differencePanel(const FileComparison& file, std::size_t column
 }  // namespace
 
 void addComparison(page::ReportPage& page, const RunComparison& comparison) {
-  std::string html =
-      "<h2>Comparison with " + escapeHtml(comparison.oldPath) + "</h2>\n" + filesTable(comparison);
+  std::string html = "<h2>Comparison with " + escapeHtml(comparison.oldPath) +
+                     "</h2>\n<div class=\"scroll\">" + filesTable(comparison) + "</div>\n";
   for (const FileComparison& file : comparison.files) {
     if (file.verdict == Verdict::Identical || file.verdict == Verdict::AbsentInBoth) continue;
     std::ostringstream text;

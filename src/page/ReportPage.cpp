@@ -101,6 +101,9 @@ void ReportPage::addPanel(SeriesPanel panel) {
                  {"rows", panel.rows},
                  {"thinning", panel.thinning},
                  {"series", series}};
+  if (!panel.detailFile.empty()) {
+    object["detail"] = {{"file", panel.detailFile}, {"columns", panel.detailColumns}};
+  }
   panelsJson_.push_back(object.dump());
 }
 
@@ -200,7 +203,7 @@ std::string ReportPage::render() const {
     if (n > 0) page += ",";
     page += scriptSafe(bandsJson_[n]);
   }
-  page += "],\"span\":";
+  page += "],\"detail\":" + scriptSafe(detailJson_) + ",\"span\":";
   if (std::isfinite(spanFrom_) && std::isfinite(spanTo_) && spanFrom_ < spanTo_) {
     page += json::array({spanFrom_, spanTo_}).dump();
   } else {

@@ -32,6 +32,10 @@ struct SeriesPanel {
   std::vector<PlotSeries> series;
   std::size_t rows = 0;      // rows the panel was made from (0: as many as x)
   std::size_t thinning = 1;  // the panel shows about 1 of this many rows
+  // Every row, in the page's detail files (ReportPage::setDetailIndex): the file's name there and
+  // per series the column it shows, or two columns {a, b} for a minus b. Empty: none.
+  std::string detailFile;
+  std::vector<std::vector<int>> detailColumns;
 };
 
 // Builds a series panel from decimated columns; `labels` and `units` give one entry per column.
@@ -78,6 +82,8 @@ class ReportPage {
   // Time bands shaded on every time panel (GPS time gaps, dropouts); `kind` names the band's
   // class: "gps-gap" or "dropout".
   void addBand(double fromH, double toH, std::string kind);
+  // The detail files beside the page, as a JSON object {"dir": ..., "files": {name: index}}.
+  void setDetailIndex(std::string json) { detailJson_ = std::move(json); }
   void addPanel(SeriesPanel panel);
   void addPanel(TrackPanel panel);
   void addPanel(EventPanel panel);
@@ -96,6 +102,7 @@ class ReportPage {
   std::vector<std::string> sections_, asides_, footers_;
   std::size_t leadPanels_ = 0;
   std::vector<std::string> bandsJson_;
+  std::string detailJson_ = "null";
   std::vector<std::string> panelsJson_;  // each panel as a JSON object, in order
   double spanFrom_ = 0, spanTo_ = 0;
 };

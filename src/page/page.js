@@ -101,6 +101,7 @@
     listeners.forEach(function (l) { l.window(min, max); });
     syncing = false;
     everyPlot(showThinning);
+    scheduleDetail();
   }
 
   function broadcastCursor(u) {
@@ -144,10 +145,156 @@
   function showThinning(u) {
     var panel = u.vantrixPanel, label = u.vantrixThinning;
     if (!panel || !label) return;
-    var n = panel.thinning || 1;
-    label.textContent = n > 1 ? 'thinned: 1 of ' + n + ' (min and max of each ' + n + ' rows)' : 'every sample';
+    var n = u.vantrixShown ? u.vantrixShown.thinning : panel.thinning || 1;
+    label.textContent = n > 1 ? 'thinned: 1 of ' + n + ' (min and max of each ' + n + ' lines)' : 'every sample';
     label.setAttribute('data-thinning', String(n));
   }
+
+  // ---- every sample when zoomed in: chunk files beside the page (report-data/) ----
+  var detail = data.detail;
+  var chunks = {}; // file -> chunk number -> decoded chunk, or 'loading' / 'failed'
+  var waiting = [];
+  var kMaxChunks = 40, kMaxPoints = 4000, kBuckets = 1500;
+  var codes = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz$%';
+  var codeOf = {};
+  for (var ci = 0; ci < codes.length; ci++) codeOf[codes.charAt(ci)] = ci;
+  // One column of a chunk: steps in units of the last digit, each as 5-bit groups (see the
+  // report's DetailWriter); "~" a missing value.
+  function decodeColumn(text, decimals) {
+    var out = [], value = 0, scale = Math.pow(10, decimals), z = 0, weight = 1;
+    for (var i = 0; i < text.length; i++) {
+      var ch = text.charAt(i);
+      if (ch === '~') { out.push(null); continue; }
+      var c = codeOf[ch];
+      if (c >= 32) { z += (c - 32) * weight; weight *= 32; continue; }
+      z += c * weight;
+      value += z % 2 === 0 ? z / 2 : -(z + 1) / 2;
+      out.push(value / scale);
+      z = 0; weight = 1;
+    }
+    return out;
+  }
+  window.vantrixDetail = function (file, number, chunk) {
+    var decimals = detail.files[file].decimals;
+    chunks[file][number] = {
+      breaks: chunk.breaks,
+      columns: chunk.columns.map(function (text, c) { return decodeColumn(text, decimals[c]); })
+    };
+  };
+  function load(file, numbers, done) {
+    chunks[file] = chunks[file] || {};
+    var missing = numbers.filter(function (k) { return typeof chunks[file][k] !== 'object'; });
+    if (!missing.length) { done(); return; }
+    var left = missing.length;
+    missing.forEach(function (k) {
+      if (chunks[file][k] === 'loading') { waiting.push(function () { if (--left === 0) done(); }); return; }
+      chunks[file][k] = 'loading';
+      var script = document.createElement('script');
+      script.src = detail.dir + '/' + file + '-' + k + '.js';
+      script.onload = script.onerror = function () {
+        if (chunks[file][k] === 'loading') chunks[file][k] = 'failed';
+        var w = waiting; waiting = [];
+        w.forEach(function (fn) { fn(); });
+        if (--left === 0) done();
+      };
+      document.head.appendChild(script);
+    });
+  }
+  // The rows of the loaded chunks in [min, max] (and one either side), as plot data: a row of
+  // nulls after each gap, min and max per bucket when there are many.
+  function windowData(panel, numbers, min, max) {
+    var file = chunks[panel.detail.file], spec = panel.detail.columns;
+    var x = [], ys = spec.map(function () { return []; });
+    numbers.forEach(function (k) {
+      var chunk = file[k];
+      if (typeof chunk !== 'object') return;
+      var t = chunk.columns[0], breakAt = 0;
+      for (var i = 0; i < t.length; i++) {
+        var isBreak = breakAt < chunk.breaks.length && chunk.breaks[breakAt] === i;
+        if (isBreak) breakAt++;
+        if (t[i] < min && i + 1 < t.length && t[i + 1] < min) continue;
+        if (t[i] > max && x.length && x[x.length - 1] > max) continue;
+        if (isBreak && x.length) {
+          x.push(null);
+          ys.forEach(function (y) { y.push(null); });
+        }
+        x.push(t[i]);
+        spec.forEach(function (s, c) {
+          var a = chunk.columns[s[0]][i];
+          ys[c].push(s.length > 1 ? (a == null || chunk.columns[s[1]][i] == null ? null : a - chunk.columns[s[1]][i]) : a);
+        });
+      }
+    });
+    // A null time is a break: uPlot needs a time, so it takes the one before, with null values.
+    for (var i = 0; i < x.length; i++) if (x[i] == null) x[i] = i > 0 ? x[i - 1] : min;
+    if (x.length <= kMaxPoints) return { data: [x].concat(ys), thinning: 1 };
+    // Min and max of each bucket of `per` rows, in the order they came; a bucket ends at a break.
+    var per = Math.ceil(x.length / kBuckets), tx = [], tys = ys.map(function () { return []; });
+    var start = 0;
+    function flush(end) {
+      if (end <= start) return;
+      tx.push(x[start]);
+      if (end - start > 1) tx.push(x[end - 1]);
+      ys.forEach(function (y, c) {
+        var lo = null, hi = null, loAt = 0, hiAt = 0;
+        for (var j = start; j < end; j++) {
+          if (y[j] == null) continue;
+          if (lo == null || y[j] < lo) { lo = y[j]; loAt = j; }
+          if (hi == null || y[j] > hi) { hi = y[j]; hiAt = j; }
+        }
+        if (end - start === 1) tys[c].push(lo);
+        else if (loAt <= hiAt) tys[c].push(lo, hi);
+        else tys[c].push(hi, lo);
+      });
+    }
+    for (i = 0; i < x.length; i++) {
+      var isGap = i > 0 && x[i] === x[i - 1] && ys.every(function (y) { return y[i] === null; });
+      if (isGap) {
+        flush(i);
+        tx.push(x[i]);
+        tys.forEach(function (y) { y.push(null); });
+        start = i + 1;
+      } else if (i - start === per) {
+        flush(i);
+        start = i;
+      }
+    }
+    flush(x.length);
+    return { data: [tx].concat(tys), thinning: per };
+  }
+  var detailTimer = null;
+  function refreshDetail() {
+    detailTimer = null;
+    plots.forEach(function (u) {
+      var panel = u.vantrixPanel;
+      if (!detail || !panel || !panel.detail || !detail.files[panel.detail.file]) return;
+      var min = u.scales.x.min, max = u.scales.x.max, index = detail.files[panel.detail.file].chunks;
+      var numbers = [];
+      index.forEach(function (c, k) { if (c[2] >= min && c[1] <= max) numbers.push(k); });
+      // Widen by one chunk either side, so that the lines just outside the window are there.
+      if (numbers.length) {
+        if (numbers[0] > 0) numbers.unshift(numbers[0] - 1);
+        if (numbers[numbers.length - 1] < index.length - 1) numbers.push(numbers[numbers.length - 1] + 1);
+      }
+      if (!numbers.length || numbers.length > kMaxChunks) {
+        if (u.vantrixShown) { u.vantrixShown = null; u.setData(u.vantrixLevel0, false); }
+        showThinning(u);
+        return;
+      }
+      var asked = [min, max];
+      u.vantrixAsked = asked;
+      load(panel.detail.file, numbers, function () {
+        if (u.vantrixAsked !== asked) return; // a newer window was asked for meanwhile
+        var shown = windowData(panel, numbers, min, max);
+        u.vantrixShown = shown;
+        u.setData(shown.data, false);
+        showThinning(u);
+        status.detailLoads++;
+      });
+    });
+  }
+  function scheduleDetail() { if (detail && !detailTimer) detailTimer = setTimeout(refreshDetail, 0); }
+  status.detailLoads = 0;
 
   function plotOptions(box, extra) {
     var options = {
@@ -181,13 +328,17 @@
     panel.series.forEach(function (s, i) {
       var scale = s.axis === 'right' ? 'right' : 'y';
       if (scale === 'right') rightScale = true;
+      // A few values (a difference in one line) are drawn as dots too: a lone value has no line.
+      var few = s.values.filter(function (v) { return v != null; }).length < 100;
       series.push({ label: s.label + (s.unit ? ' (' + s.unit + ')' : ''), stroke: s.color || palette[i % palette.length],
-        width: 1.5, scale: scale, spanGaps: false, dash: i === 1 ? [6, 3] : undefined });
+        width: 1.5, scale: scale, spanGaps: false, dash: i === 1 ? [6, 3] : undefined,
+        points: few ? { show: true, size: 7, fill: s.color || palette[i % palette.length] } : undefined });
     });
     if (rightScale) axes.push({ scale: 'right', side: 1, grid: { show: false }, size: 60, label: panel.rightLabel || '' });
     var plot = new uPlot(plotOptions(box, { series: series, scales: { x: { time: false } }, axes: axes }),
       [panel.x].concat(panel.series.map(function (s) { return s.values; })), box);
     plot.vantrixThinning = label;
+    plot.vantrixLevel0 = plot.data;
     keep(plot, panel, box);
     showThinning(plot);
   }
@@ -374,6 +525,8 @@
 
   status.plots = plots; // for the browser test: scales and cursors of every panel
   status.clock = clock;
+  status.chunks = chunks;
+  status.loadChunks = load;
   status.showAll = showAll;
   status.ready = true;
 })();

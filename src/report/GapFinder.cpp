@@ -46,14 +46,17 @@ GapFinder::Step GapFinder::step(double t) {
     }
   }
   double usual = usualH();
-  if (usual <= 0 || !(d > 3 * usual && d - usual >= 1.0 / 3600) || gaps_ == kMaxGaps) return Step::Usual;
+  if (usual <= 0 || !(d > 3 * usual && d - usual >= 0.5 / 3600) || gaps_ == kMaxGaps) return Step::Usual;
   ++gaps_;
   if (gpsGaps_) {
     // The console's gap ends at a time mark; the lines either side may lie a little outside it.
     double slack = usual + 1.0 / 3600;
     auto band = std::lower_bound(gpsGaps_->begin(), gpsGaps_->end(), from - slack,
                                  [](const TimeBand& b, double value) { return b.toH < value; });
-    if (band != gpsGaps_->end() && band->fromH <= t + slack) return Step::GpsGap;
+    if (band != gpsGaps_->end() && band->fromH <= t + slack) {
+      skipped_.push_back({from, t});
+      return Step::GpsGap;
+    }
   }
   dropouts_.push_back({from, t});
   return Step::Dropout;

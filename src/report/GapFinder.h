@@ -1,7 +1,7 @@
 // Finds the gaps in one file's sample times: a step between two lines far above the run's usual
 // step. The usual step is the median of the first steps (the output interval until then, when
-// the console gives one); a step more than three times as long and at least a second longer is a
-// gap. A gap that overlaps one of the console's GPS time gaps is that gap; any other is a
+// the console gives one); a step more than three times as long and at least half a second longer
+// is a gap. A gap that overlaps one of the console's GPS time gaps is that gap; any other is a
 // dropout (the unit sent no navigation for a while).
 #pragma once
 
@@ -33,6 +33,8 @@ class GapFinder {
   // The dropouts found, each from the last line before it to the first after it; at most
   // kMaxGaps gaps of either kind are reported, later ones count as usual steps.
   const std::vector<TimeBand>& dropouts() const { return dropouts_; }
+  // Every gap found (GPS time gaps the lines skip over, then dropouts), in time order each.
+  const std::vector<TimeBand>& gpsGapsSkipped() const { return skipped_; }
   static constexpr std::size_t kMaxGaps = 1000;
 
  private:
@@ -45,7 +47,7 @@ class GapFinder {
   std::vector<double> firstSteps_;  // positive steps, until the median is taken
   double usual_ = 0;                // the median, once taken
   std::size_t gaps_ = 0;
-  std::vector<TimeBand> dropouts_;
+  std::vector<TimeBand> dropouts_, skipped_;
 };
 
 }  // namespace vantrix::report

@@ -41,7 +41,8 @@ PlotCollector::PlotCollector(const std::vector<TimeBand>* gpsGaps, double interv
 void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[coo::time].finite();
-  if (cooGaps_.step(t) != GapFinder::Step::Usual) {
+  bool gap = cooGaps_.step(t) != GapFinder::Step::Usual;
+  if (gap) {
     for (page::MinMaxDecimator* d : {&height_, &attitude_, &heading_}) d->breakBefore();
   }
   double h = f[coo::height].finite(), integrated = f[coo::intHeight].finite();
@@ -61,6 +62,10 @@ void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
   }
   double unwrapped = heading + headingTurns_;
   heading_.add(t, &unwrapped);
+  if (cooDetail_) {
+    double columns[5] = {h, integrated, attitude[0], attitude[1], unwrapped};
+    cooDetail_->add(t, columns, gap);
+  }
 
   double lat = f[coo::lat].finite(), lon = f[coo::lon].finite();
   if (std::isnan(lat) || std::isnan(lon) || std::isnan(t)) return;
@@ -99,7 +104,8 @@ void PlotCollector::addCoordinates(const runfiles::RunLine& line) {
 void PlotCollector::addVelocities(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[vel::time].finite();
-  if (velGaps_.step(t) != GapFinder::Step::Usual) {
+  bool gap = velGaps_.step(t) != GapFinder::Step::Usual;
+  if (gap) {
     velocity_.breakBefore();
     acceleration_.breakBefore();
   }
@@ -107,14 +113,20 @@ void PlotCollector::addVelocities(const runfiles::RunLine& line) {
   velocity_.add(t, v);
   double a[3] = {f[vel::acc1].finite(), f[vel::acc2].finite(), f[vel::acc3].finite()};
   acceleration_.add(t, a);
+  if (velDetail_) {
+    double columns[6] = {v[0], v[1], v[2], a[0], a[1], a[2]};
+    velDetail_->add(t, columns, gap);
+  }
 }
 
 void PlotCollector::addVerticalTest(const runfiles::RunLine& line) {
   const auto& f = line.fields;
   double t = f[test::time].finite();
-  if (testGaps_.step(t) != GapFinder::Step::Usual) vertical_.breakBefore();
+  bool gap = testGaps_.step(t) != GapFinder::Step::Usual;
+  if (gap) vertical_.breakBefore();
   double v[3] = {f[test::vel3].finite(), f[test::acc3MinusG].finite(), f[test::vel3Rate].finite()};
   vertical_.add(t, v);
+  if (testDetail_) testDetail_->add(t, v, gap);
 }
 
 TrackPanel PlotCollector::track() const {
@@ -135,27 +147,91 @@ TrackPanel PlotCollector::track() const {
   return panel;
 }
 
+PlotCollector::~PlotCollector() = default;
+
+void PlotCollector::keepDetail(DetailFolder& folder) {
+  auto decimals = [](const runfiles::RunFileLayout& file, std::initializer_list<std::size_t> fields) {
+    std::vector<int> out;
+    for (std::size_t f : fields) out.push_back(file.layout.field(f).decimals);
+    return out;
+  };
+  const auto& c = runfiles::coordinatesFile();
+  // Height minus integrated height is made in the page from the two.
+  cooDetail_ = std::make_unique<DetailWriter>(
+      folder, "coo",
+      decimals(c, {coo::time, coo::height, coo::intHeight, coo::pitch, coo::roll, coo::heading}));
+  const auto& v = runfiles::velocitiesFile();
+  velDetail_ = std::make_unique<DetailWriter>(
+      folder, "vel",
+      decimals(v, {vel::time, vel::vel1, vel::vel2, vel::vel3, vel::acc1, vel::acc2, vel::acc3}));
+  const auto& t = runfiles::verticalTestFile();
+  testDetail_ = std::make_unique<DetailWriter>(
+      folder, "test", decimals(t, {test::time, test::vel3, test::acc3MinusG, test::vel3Rate}));
+}
+
+void PlotCollector::finishDetail() {
+  if (cooDetail_) cooDetail_->finish(height_.rowsPerBucket() > 1);
+  if (velDetail_) velDetail_->finish(velocity_.rowsPerBucket() > 1);
+  if (testDetail_) testDetail_->finish(vertical_.rowsPerBucket() > 1);
+}
+
+std::size_t PlotCollector::detailFiles() const {
+  std::size_t n = 0;
+  for (const auto* w : {cooDetail_.get(), velDetail_.get(), testDetail_.get()}) n += w ? w->files() : 0;
+  return n;
+}
+
+std::uint64_t PlotCollector::detailBytes() const {
+  std::uint64_t n = 0;
+  for (const auto* w : {cooDetail_.get(), velDetail_.get(), testDetail_.get()}) n += w ? w->bytes() : 0;
+  return n;
+}
+
+std::string PlotCollector::detailIndex() const {
+  nlohmann::json files = nlohmann::json::object();
+  for (const auto* writer : {cooDetail_.get(), velDetail_.get(), testDetail_.get()}) {
+    if (!writer || writer->files() == 0) continue;
+    files[writer == cooDetail_.get() ? "coo" : writer == velDetail_.get() ? "vel" : "test"] = writer->index();
+  }
+  if (files.empty()) return "null";
+  return nlohmann::json{{"dir", "report-data"}, {"files", files}}.dump();
+}
+
 void PlotCollector::addPanelsTo(ReportPage& page, bool velocities, bool verticalTest) const {
   SeriesPanel height = seriesPanel("height", "Height and integrated height", "m", height_.result(),
                                    {"height", "integrated height", "height - integrated"}, {"m", "m", "m"});
   height.series[2].rightAxis = true;
   height.rightLabel = "difference (m)";
-  page.addPanel(std::move(height));
-  page.addPanel(seriesPanel("attitude", "Pitch and roll", "deg", attitude_.result(), {"pitch", "roll"},
-                            {"deg", "deg"}));
+  // The columns of each file's detail chunks (time first), see keepDetail().
+  auto detailed = [](SeriesPanel panel, const DetailWriter* writer, const char* file,
+                     std::vector<std::vector<int>> columns) {
+    if (writer && writer->files() > 0) {
+      panel.detailFile = file;
+      panel.detailColumns = std::move(columns);
+    }
+    return panel;
+  };
+  page.addPanel(detailed(std::move(height), cooDetail_.get(), "coo", {{1}, {2}, {1, 2}}));
+  page.addPanel(detailed(
+      seriesPanel("attitude", "Pitch and roll", "deg", attitude_.result(), {"pitch", "roll"}, {"deg", "deg"}),
+      cooDetail_.get(), "coo", {{3}, {4}}));
   SeriesPanel heading =
       seriesPanel("heading", "Heading (unwrapped)", "deg", heading_.result(), {"heading"}, {"deg"});
   heading.note = "Steps of more than 180 degrees between lines are taken as turns through north.";
-  page.addPanel(std::move(heading));
+  page.addPanel(detailed(std::move(heading), cooDetail_.get(), "coo", {{5}}));
   if (velocities) {
-    page.addPanel(seriesPanel("velocity", "Velocities", "m/s", velocity_.result(),
-                              {"vel1", "vel2", "vel3 (up)"}, {"m/s", "m/s", "m/s"}));
-    page.addPanel(seriesPanel("acceleration", "Accelerations", "m/s^2", acceleration_.result(),
-                              {"acc1", "acc2", "acc3 (up, with gravity)"}, {"m/s^2", "m/s^2", "m/s^2"}));
+    page.addPanel(detailed(seriesPanel("velocity", "Velocities", "m/s", velocity_.result(),
+                                       {"vel1", "vel2", "vel3 (up)"}, {"m/s", "m/s", "m/s"}),
+                           velDetail_.get(), "vel", {{1}, {2}, {3}}));
+    page.addPanel(
+        detailed(seriesPanel("acceleration", "Accelerations", "m/s^2", acceleration_.result(),
+                             {"acc1", "acc2", "acc3 (up, with gravity)"}, {"m/s^2", "m/s^2", "m/s^2"}),
+                 velDetail_.get(), "vel", {{4}, {5}, {6}}));
   }
   if (verticalTest) {
-    page.addPanel(seriesPanel("vertical", "Vertical test channel (test.vel)", "", vertical_.result(),
-                              {"vel3", "acc3 - 9.82", "vel3 rate"}, {"m/s", "m/s^2", "m/s^2"}));
+    page.addPanel(detailed(seriesPanel("vertical", "Vertical test channel (test.vel)", "", vertical_.result(),
+                                       {"vel3", "acc3 - 9.82", "vel3 rate"}, {"m/s", "m/s^2", "m/s^2"}),
+                           testDetail_.get(), "test", {{1}, {2}, {3}}));
   }
 }
 

@@ -4,10 +4,12 @@
 // at the gaps in its times (GapFinder): a GPS time gap the lines skip over, or a dropout.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "page/MinMaxDecimator.h"
 #include "page/ReportPage.h"
+#include "report/DetailFiles.h"
 #include "report/GapFinder.h"
 #include "runfiles/RunFileReader.h"
 
@@ -19,6 +21,15 @@ class PlotCollector {
   // the run's output interval, 0 when unknown.
   explicit PlotCollector(const std::vector<TimeBand>* gpsGaps = nullptr, double intervalS = 0,
                          std::size_t maxBuckets = 1000, std::size_t maxTrackPoints = 4000);
+  ~PlotCollector();
+
+  // Keeps every line in chunk files in `folder` too (before the first add).
+  void keepDetail(DetailFolder& folder);
+  // After the last line of every file: ends the chunk files; their index for the page.
+  void finishDetail();
+  std::string detailIndex() const;
+  std::size_t detailFiles() const;
+  std::uint64_t detailBytes() const;
 
   void addCoordinates(const runfiles::RunLine& coo);
   void addVelocities(const runfiles::RunLine& vel);
@@ -29,10 +40,13 @@ class PlotCollector {
   page::TrackPanel track() const;
   // The dropouts in the coordinates lines' times, in time order.
   const std::vector<TimeBand>& dropouts() const { return cooGaps_.dropouts(); }
+  // The GPS time gaps that the coordinates lines skip over, from the line before to the one after.
+  const std::vector<TimeBand>& gpsGapsSkipped() const { return cooGaps_.gpsGapsSkipped(); }
 
  private:
   page::MinMaxDecimator height_, attitude_, heading_, velocity_, acceleration_, vertical_;
   GapFinder cooGaps_, velGaps_, testGaps_;
+  std::unique_ptr<DetailWriter> cooDetail_, velDetail_, testDetail_;
   // Heading unwrapping: the previous heading and the multiple of 360 added so far.
   double previousHeading_;
   double headingTurns_ = 0;

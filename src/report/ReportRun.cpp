@@ -398,6 +398,7 @@ std::string composePage(const Run& run, const PlotCollector& plots, const std::v
                                                                 : run.test.count;
   composeRunPage(page, {run.facts, plots, gpsGaps, options.runDir, run.vel.reader != nullptr,
                         run.test.reader != nullptr, spanFile.firstTimeH, spanFile.lastTimeH});
+  page.setDetailIndex(plots.detailIndex());
   if (options.compareWith) addComparisonWith(page, *options.compareWith, options.runDir);
   return page.render();
 }
@@ -410,6 +411,8 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   std::vector<TimeBand> gpsGaps = run.console() ? gpsGapBands(*run.console()) : std::vector<TimeBand>{};
   double intervalS = run.console() ? run.console()->outputInterval.value_or(0) : 0;
   PlotCollector plots(&gpsGaps, intervalS);
+  DetailFolder detail(run.outDir);
+  plots.keepDetail(detail);
   {
     Jobs writers;  // declared after what its jobs use, so that it outlives none of it
     startWriters(writers, out, run, options.runDir);
@@ -417,6 +420,9 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
     writers.join();
   }
   gatherFileFacts(run, out);
+  plots.finishDetail();
+  run.facts.detailFiles = plots.detailFiles();
+  run.facts.detailBytes = plots.detailBytes();
   for (const TimeBand& band : plots.dropouts()) run.facts.dropouts.push_back({band.fromH, band.toH});
   gatherRunWarnings(run, options.runDir);
   out.html.write(composePage(run, plots, gpsGaps, options));
@@ -424,6 +430,7 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   out.json.write("\n");
   // Everything is written: only now do the files take their names.
   StagedFile* files[] = {&out.html, &out.kmlFile, &out.gpxFile, &out.csvFile, &out.json};
+  detail.commit();
   files::commitStaged(files);
   for (const std::string& warning : run.facts.warnings)
     warnings << "vantrix-report: warning: " << files::displayText(warning) << "\n";

@@ -226,7 +226,16 @@ void composeRunPage(ReportPage& page, const RunPageInputs& in) {
   in.plots.addPanelsTo(page, in.velocities, in.verticalTest);
   page.setTimeSpan(in.spanFromH, in.spanToH);
   page.addPanel(eventPanel(in.facts, in.spanFromH, in.spanToH));
-  for (const TimeBand& band : in.gpsGaps) page.addBand(band.fromH, band.toH, "gps-gap");
+  // Where the lines skip over a GPS time gap, the band is the stretch without lines; a gap the
+  // lines go on through (the unit navigated on without time marks) is shaded as the console has it.
+  const std::vector<TimeBand>& skipped = in.plots.gpsGapsSkipped();
+  for (const TimeBand& band : skipped) page.addBand(band.fromH, band.toH, "gps-gap");
+  for (const TimeBand& band : in.gpsGaps) {
+    bool drawn = false;
+    for (const TimeBand& s : skipped)
+      drawn = drawn || (s.fromH <= band.toH + 1.0 / 3600 && s.toH >= band.fromH);
+    if (!drawn) page.addBand(band.fromH, band.toH, "gps-gap");
+  }
   for (const ReportFacts::Dropout& d : in.facts.dropouts) page.addBand(d.fromH, d.toH, "dropout");
   page.addFooter(footer(in.facts));
 }

@@ -109,6 +109,8 @@ json summaryJson(const ReportFacts& facts) {
     for (const std::string& text : texts) list.push_back(files::displayText(text));
     return list;
   };
+  out["detail_files"] = {
+      {"folder", "report-data"}, {"files", facts.detailFiles}, {"bytes", facts.detailBytes}};
   out["warnings"] = shown(facts.warnings);
   out["run_warnings"] = shown(facts.runWarnings);
   return out;

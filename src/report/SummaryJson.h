@@ -2,6 +2,7 @@
 // line counts per file and the event list.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ struct ReportFacts {
   std::vector<Dropout> dropouts;  // of the coordinates lines, in time order
   // Why the run, though it exited 0, is no usable result (runfiles/RunWarnings.h).
   std::vector<std::string> runWarnings;
+  std::size_t detailFiles = 0;  // in report-data/
+  std::uint64_t detailBytes = 0;
 };
 
 nlohmann::ordered_json summaryJson(const ReportFacts& facts);

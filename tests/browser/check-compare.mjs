@@ -25,6 +25,21 @@ try {
   for (const p of panels) {
     if (p.canvases === 0 || p.coloured < 20) fail('panel ' + p.id + ' is blank (' + p.coloured + ' coloured pixels)');
   }
+  // Each difference in its column's unit: the largest drawn is --json's largest difference, the
+  // axis says the unit, and the note counts the lines in words ("1 line differs").
+  const data = await page.evaluate(() => JSON.parse(document.getElementById('vantrix-data').textContent));
+  for (const panel of data.panels) {
+    const file = answer.files.find((f) => panel.id.startsWith(f.name.replace(/^vantrix\./, '').replace(/\.vel$/, '') + '-'));
+    const column = file && file.columns.find((c) => panel.id.endsWith('-' + c.name));
+    if (!column) { fail('panel ' + panel.id + ' matches no column of --json'); continue; }
+    const largest = Math.max(...panel.series[0].values.filter((v) => v != null).map(Math.abs));
+    if (Math.abs(largest - Math.abs(column.largest_difference)) > 1e-12) {
+      fail('panel ' + panel.id + ' draws ' + largest + ' at most, --json says ' + column.largest_difference);
+    }
+    if (panel.yLabel !== (column.unit || 'difference')) fail('panel ' + panel.id + ' axis ' + JSON.stringify(panel.yLabel));
+    const count = column.differing === 1 ? '1 line differs' : column.differing + ' lines differ';
+    if (!panel.note.startsWith(count)) fail('panel ' + panel.id + ' note ' + JSON.stringify(panel.note) + ', expected ' + count);
+  }
   const rows = await page.evaluate(() => Array.from(document.querySelectorAll('#comparison tr')).slice(1).map((tr) =>
     Array.from(tr.querySelectorAll('td')).map((td) => td.textContent)));
   const shown = rows.map((r) => [r[0], r[1], r[4]]);

@@ -24,13 +24,18 @@ export async function launchOffline() {
 
 // Opens `file` and waits until the page script says it is ready. Returns the page and the lists
 // that fill with requests leaving the file and with script errors.
-export async function openOffline(browser, file) {
-  const context = await browser.newContext({ offline: true, viewport: { width: 1280, height: 900 } });
+export async function openOffline(browser, file, viewport = { width: 1280, height: 900 }) {
+  const context = await browser.newContext({ offline: true, viewport });
   const page = await context.newPage();
   const pageUrl = pathToFileURL(resolve(file)).href;
   const requests = [];
   const errors = [];
-  page.on('request', (r) => { if (r.url() !== pageUrl && !r.url().startsWith('data:')) requests.push(r.url()); });
+  // The page's own detail files (report-data/ beside it) are part of it.
+  const detailUrl = new URL('report-data/', pageUrl).href;
+  page.on('request', (r) => {
+    const url = r.url();
+    if (url !== pageUrl && !url.startsWith('data:') && !url.startsWith(detailUrl)) requests.push(url);
+  });
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.goto(pageUrl, { waitUntil: 'load' });

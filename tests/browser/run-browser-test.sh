@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The report page in a real browser: vantrix runs (the bundled example, a damaged recording, the
-# example without its console, the example without velocity files), vantrix-report on each, then check-report.mjs opens each page in
+# The report page in a real browser: vantrix runs (the bundled example, a half-hour flight with
+# gaps, a damaged recording, an empty one, the example without its console, the example without
+# velocity files), vantrix-report on each, then check-report.mjs opens each page in
 # Debian's headless Chromium with networking off. Screenshots are kept in ARTIFACTS_DIR.
 #   run-browser-test.sh VANTRIX SYNTH REPORT ARTIFACTS_DIR
 set -euo pipefail
@@ -19,7 +20,23 @@ bash "$here/../report/make-run.sh" "$vantrix" "$synth" example "$work/example"
 "$report" "$work/example"
 node "$here/check-report.mjs" "$work/example/report.html" "$work/example/console.txt" \
   --panels "$all_panels" --events 0 --screenshot "$artifacts/report-example.png" \
-  --preview "$artifacts/report-preview.png"
+  --preview "$artifacts/report-preview.png" --desktop "$artifacts/report-desktop.png" \
+  --phone "$artifacts/report-phone.png"
+
+# Half an hour at 10 lines a second with a GPS outage and a dropout: every line drawn in a
+# 2-minute window, the series broken at both gaps.
+bash "$here/../report/make-run.sh" "$vantrix" "$synth" flight "$work/flight"
+"$report" "$work/flight"
+[ -d "$work/flight/report-data" ] || { echo "FAIL: no report-data/ beside the page of a thinned run"; exit 1; }
+events="$(grep -c -e '^ gps time gap:' -e '^ \*\*\* rechdr not ok' "$work/flight/console.txt" || true)"
+node "$here/check-report.mjs" "$work/flight/report.html" "$work/flight/console.txt" \
+  --panels "$all_panels" --events "$events" --gap-break --coo "$work/flight/vantrix.coo" \
+  --zoom-window "$artifacts/report-zoomed.png" --screenshot "$artifacts/report-flight.png"
+
+bash "$here/../report/make-run.sh" "$vantrix" "$synth" empty "$work/empty"
+"$report" "$work/empty" 2>/dev/null
+node "$here/check-report.mjs" "$work/empty/report.html" "$work/empty/console.txt" \
+  --panels "$all_panels" --events 0 --empty
 
 bash "$here/../report/make-run.sh" "$vantrix" "$synth" damaged "$work/damaged"
 "$report" "$work/damaged"

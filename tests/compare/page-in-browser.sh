@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # vantrix-compare --html in a real browser: two runs of vantrix on one synthetic flight, the new
-# one with a few latitudes and velocities changed by one last digit; the page must open offline
-# in headless Chromium with exactly the two difference panels drawn and the files table showing
-# what --json says. Then vantrix-report --compare: the new run's report with the same two panels
+# one with a few latitudes and velocities and one height changed by one last digit; the page must
+# open offline in headless Chromium with exactly the three difference panels drawn, each in its
+# column's unit, and the files table showing
+# what --json says. Then vantrix-report --compare: the new run's report with the same panels
 # after its own.
 #
 #   page-in-browser.sh VANTRIX VANTRIX_SYNTH VANTRIX_COMPARE VANTRIX_REPORT BROWSER_TEST_DIR ARTIFACT_DIR
@@ -29,6 +30,7 @@ bump() {  # FILE COLUMN FROM TO
 }
 bump "$scratch/new/vantrix.coo" 23 40 60
 bump "$scratch/new/vantrix.vel" 24 100 140
+bump "$scratch/new/vantrix.coo" 45 80 80  # one height, 0.1 m up
 
 status=0
 "$compare" --json --html "$scratch/page.html" "$scratch/old" "$scratch/new" >"$scratch/answer.json" || status=$?
@@ -38,12 +40,12 @@ if [ "$status" != 1 ]; then
 fi
 mkdir -p "$artifacts"
 node "$browser/check-compare.mjs" "$scratch/page.html" "$scratch/answer.json" \
-  --panels coo-lat_deg,vel-vel1_m_s --screenshot "$artifacts/compare-page.png"
+  --panels coo-lat_deg,coo-height_m,vel-vel1_m_s --screenshot "$artifacts/compare-page.png"
 
 "$report" "$scratch/new" --compare "$scratch/old" -o "$scratch/report"
 events="$(grep -c -e '^ gps time gap:' -e '^ \*\*\* rechdr not ok' "$scratch/new/console.txt" || true)"
 node "$browser/check-report.mjs" "$scratch/report/report.html" "$scratch/new/console.txt" \
-  --panels track,height,attitude,heading,velocity,acceleration,vertical,events,coo-lat_deg,vel-vel1_m_s \
+  --panels track,height,attitude,heading,velocity,acceleration,vertical,events,coo-lat_deg,coo-height_m,vel-vel1_m_s \
   --events "$events" --screenshot "$artifacts/report-compare.png"
 grep -q 'id="findings-coo"' "$scratch/report/report.html" || { echo "FAIL: no findings in the report" >&2; exit 1; }
 

@@ -114,4 +114,44 @@ TEST(ReportCli, CutLastLineIsAWarning) {
   EXPECT_NE(dir.read("summary.json").find("\"cut_last_line\": true"), std::string::npos);
 }
 
+// A run thinned on the page keeps every line in report-data/ beside it; the folder follows the
+// page: replaced by the next report, removed when the next page needs none, and never left
+// half-made by a report that fails.
+TEST(ReportCli, DetailFilesFollowThePage) {
+  ScratchDir dir;
+  std::string many;
+  for (int i = 0; i < 5000; ++i) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%11.7f", 9.5 + i * 0.0000278);
+    many += time + kCoo.substr(11);
+  }
+  dir.write("vantrix.coo", many);
+  Result r = report(dir, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dir.exists("report-data/coo-0.js"));
+  EXPECT_TRUE(dir.exists("report-data/coo-1.js"));
+  EXPECT_FALSE(dir.exists("report-data/coo-2.js"));
+  std::string summary = dir.read("summary.json");
+  EXPECT_NE(summary.find("\"files\": 2"), std::string::npos) << summary;
+
+  dir.write("vantrix.coo", many + "  9.6");  // a cut last line: still a report
+  std::filesystem::remove(dir.file("report-data/coo-1.js"));
+  r = report(dir, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dir.exists("report-data/coo-1.js"));  // the folder was made anew
+
+  dir.write("vantrix.coo", many + kCoo.substr(0, 80) + "x\r\n");  // malformed: nothing changes
+  r = report(dir, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(dir.exists("report-data/coo-1.js"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".report-data"), std::string::npos) << entry.path();
+  }
+
+  dir.write("vantrix.coo", kCoo + kCoo);
+  r = report(dir, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(dir.exists("report-data"));
+}
+
 }  // namespace
