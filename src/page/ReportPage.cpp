@@ -166,7 +166,7 @@ void ReportPage::addPanel(EventPanel panel) {
   panelsJson_.push_back(object.dump());
 }
 
-void ReportPage::addBand(double fromH, double toH, std::string kind) {
+void ReportPage::addBand(double fromH, double toH, const std::string& kind) {
   if (!(std::isfinite(fromH) && std::isfinite(toH))) return;
   bandsJson_.push_back(json::array({fromH, toH, kind}).dump());
 }

@@ -81,7 +81,7 @@ class ReportPage {
   void setLeadPanels(std::size_t count) { leadPanels_ = count; }
   // Time bands shaded on every time panel (GPS time gaps, dropouts); `kind` names the band's
   // class: "gps-gap" or "dropout".
-  void addBand(double fromH, double toH, std::string kind);
+  void addBand(double fromH, double toH, const std::string& kind);
   // The detail files beside the page, as a JSON object {"dir": ..., "files": {name: index}}.
   void setDetailIndex(std::string json) { detailJson_ = std::move(json); }
   void addPanel(SeriesPanel panel);

@@ -59,7 +59,7 @@ void DetailFolder::commit() {
   committed_ = true;
 }
 
-DetailWriter::DetailWriter(DetailFolder& folder, std::string name, std::vector<int> decimals)
+DetailWriter::DetailWriter(DetailFolder& folder, std::string name, const std::vector<int>& decimals)
     : folder_(folder), name_(std::move(name)), columns_(decimals.size()), last_(decimals.size(), 0) {
   for (int d : decimals) scales_.push_back(std::pow(10.0, d));
 }

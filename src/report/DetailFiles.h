@@ -47,7 +47,7 @@ class DetailWriter {
 
   // `name` is the chunk files' prefix ("coo"); `decimals` the printed decimals of the time and of
   // each column, in the order add() passes them.
-  DetailWriter(DetailFolder& folder, std::string name, std::vector<int> decimals);
+  DetailWriter(DetailFolder& folder, std::string name, const std::vector<int>& decimals);
   ~DetailWriter();
   DetailWriter(const DetailWriter&) = delete;
   DetailWriter& operator=(const DetailWriter&) = delete;
