@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from campaign_support import make_recordings, read_bytes, synth, tool
+from campaign_support import SOURCE_DIR, TOOL_DIR, make_recordings, read_bytes, synth, tool
 
 LATIN1 = "caf\udce9"  # b"caf\xe9": a Latin-1 name, not UTF-8 (Python's surrogate escape)
 
@@ -254,6 +254,152 @@ class Leftovers(Fixture):
         self.assertEqual(self.job(self.plain, os.path.join(runs, "f")).returncode, 0)
         self.assertFalse(os.path.exists(old))
         self.assertTrue(os.path.exists(fresh))  # it may still be running there
+
+
+def processes_in(root):
+    """Processes whose working folder lies under root (a job's run folder, a campaign's)."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                if os.readlink(f"/proc/{pid}/cwd").startswith(root):
+                    found.append(int(pid))
+            except OSError:
+                pass
+    return found
+
+
+def read_table(out):
+    import csv
+    with open(os.path.join(out, "campaign.csv"), newline="", encoding="utf-8", errors="surrogateescape") as f:
+        return {row["recording"]: row for row in csv.DictReader(f)}
+
+
+class CampaignTable(Fixture):
+    """The campaign table tells the truth: stopped, stale, removed, failed and hostile rows."""
+
+    def campaign(self, *options, recordings=None):
+        return run([tool("vantrix-campaign"), recordings or self.recordings, self.path("out"), "-j", "2", *options],
+                   timeout=120)
+
+    def test_stop_lock_and_missing_rows(self):
+        with open(self.path("recordings", "slow.bin"), "wb") as f:
+            f.truncate(4 << 30)  # zeros vantrix scans for seconds
+        campaign = subprocess.Popen([tool("vantrix-campaign"), self.recordings, self.path("out"), "-j", "3"],
+                                    stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+        deadline = time.monotonic() + 30
+        runs = self.path("out", "runs")
+        while not (os.path.isdir(runs) and any(n.startswith(".slow.job.") for n in os.listdir(runs))):
+            self.assertLess(time.monotonic(), deadline, "the slow job never started")
+            time.sleep(0.05)
+        second = self.campaign()
+        self.assertEqual(second.returncode, 1, second.stderr)
+        self.assertIn(b"in use by another campaign", second.stderr)
+        time.sleep(0.5)
+        campaign.send_signal(15)
+        _, stderr = campaign.communicate(timeout=30)
+        self.assertEqual(campaign.returncode, 128 + 15, stderr)
+        deadline = time.monotonic() + 10
+        while processes_in(self.root) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(processes_in(self.root), [])  # parallel and its jobs are gone too
+        self.assertEqual([n for n in os.listdir(self.path("out", "runs")) if n.startswith(".")], [])
+        rows = read_table(self.path("out"))
+        self.assertEqual(rows["slow.bin"]["state"], "missing")
+        self.assertEqual(rows["plain-01.bin"]["state"], "done")
+        with open(self.path("out", "index.html"), encoding="utf-8") as f:
+            self.assertIn("1 missing", f.read())
+        self.assertIn(b"vantrix-campaign: 2 done, 0 failed, 0 stale, 1 missing", stderr)
+
+    def test_stale_removed_and_failed_rows(self):
+        os.mkdir(self.path("recordings", "folder.bin"))
+        first = self.campaign()
+        self.assertEqual(first.returncode, 1, first.stderr)
+        rows = read_table(self.path("out"))
+        self.assertEqual({n: r["state"] for n, r in rows.items()},
+                         {"plain-01.bin": "done", "only-29.bin": "done", "folder.bin": "failed"})
+        self.assertIn("not a regular file", rows["folder.bin"]["why"])
+        self.assertTrue(rows["only-29.bin"]["warnings"].startswith("no message of subaddress 17"))
+        with open(self.path("out", "index.html"), encoding="utf-8") as f:
+            page = f.read()
+        self.assertIn("not a regular file", page)
+        self.assertIn('<tr class="warned">', page)
+        self.assertIn(b"2 done, 1 failed", first.stderr)
+
+        # Other options, the table only: every row is stale and the headline counts them.
+        with open(self.path("other-options"), "wb") as f:
+            f.write(b"--interval\x000.5\x00")
+        index = run([tool("vantrix-campaign-index"), "--job-options", self.path("other-options"), "--status",
+                     "--list", self.path("out", "recordings.list"), self.path("out")])
+        self.assertEqual(index.returncode, 1, index.stderr)
+        rows = read_table(self.path("out"))
+        self.assertEqual(rows["plain-01.bin"]["state"], "stale")
+
+        # A removed recording is left out with a note, and no longer fails the campaign.
+        os.rmdir(self.path("recordings", "folder.bin"))
+        again = self.campaign()
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(sorted(read_table(self.path("out"))), ["only-29.bin", "plain-01.bin"])
+        with open(self.path("out", "index.html"), encoding="utf-8") as f:
+            self.assertIn("no longer exist and are left out: folder.bin", f.read())
+        self.assertIn(b"0 failed, 0 stale, 0 missing, 2 skipped (done before), 1 removed", again.stderr)
+
+    def test_hostile_names(self):
+        recordings = self.path("hostile")
+        os.mkdir(recordings)
+        names = [LATIN1, "line\nbreak", "-dash", "a  b", "esc\x1bape", "x" * 244]
+        for name in names:
+            shutil.copyfile(self.plain, os.path.join(recordings, name + ".bin"))
+        result = self.campaign(recordings=recordings)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = read_table(self.path("out"))
+        self.assertEqual(sorted(rows), sorted(n + ".bin" for n in names))  # byte for byte
+        self.assertTrue(all(r["state"] == "done" for r in rows.values()), rows)
+        with open(self.path("out", "index.html"), "rb") as f:
+            page = f.read()
+        page.decode("utf-8")
+        self.assertIn(b"caf\\xe9.bin", page)
+        self.assertIn(b"esc\\x1bape.bin", page)
+        self.assertNotIn(b"\x1b", page)
+        # Blanks in --glob are part of the pattern.
+        shutil.rmtree(self.path("out"))
+        globbed = self.campaign("--glob", "a  *.bin", recordings=recordings)
+        self.assertEqual(globbed.returncode, 0, globbed.stderr)
+        self.assertEqual(sorted(read_table(self.path("out"))), ["a  b.bin"])
+
+
+class SnakemakeKeepsRuns(Fixture):
+    def snakemake(self, recordings, *extra):
+        return run(["snakemake", "--snakefile", os.path.join(SOURCE_DIR, "campaign", "Snakefile"),
+                    "--profile", os.path.join(SOURCE_DIR, "campaign", "profiles", "local"),
+                    "--directory", self.path("work"), "--cores", "2", *extra, "--config",
+                    f"recordings={recordings}", f"out={self.path('out')}", f"bin={TOOL_DIR}"], timeout=120)
+
+    def test_failed_rerun_keeps_the_previous_run_and_the_table_has_every_row(self):
+        first = self.snakemake(self.recordings)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        kept = read_bytes(self.path("out", "runs", "plain-01", "vantrix.coo"))
+        # The recording becomes unusable (a FIFO now): the job is refused, the run stays.
+        os.rename(self.plain, self.path("plain-01.moved"))
+        os.mkfifo(self.plain)
+        again = self.snakemake(self.recordings, "--keep-going")
+        self.assertEqual(again.returncode, 0, again.stderr)  # the table tells of the failure
+        self.assertEqual(read_bytes(self.path("out", "runs", "plain-01", "vantrix.coo")), kept)
+        rows = read_table(self.path("out"))
+        self.assertEqual(rows["plain-01.bin"]["state"], "failed")
+        self.assertEqual(rows["plain-01.bin"]["exit_status"], "2")
+        self.assertIn("not a regular file", rows["plain-01.bin"]["why"])
+        self.assertEqual(rows["only-29.bin"]["state"], "done")
+
+    def test_names_it_cannot_take_are_refused_loudly(self):
+        for name in ("line\nbreak", LATIN1):
+            with self.subTest(name=os.fsencode(name)):
+                folder = self.path("names-" + str(len(name)))
+                os.mkdir(folder)
+                shutil.copyfile(self.plain, os.path.join(folder, name + ".bin"))
+                result = self.snakemake(folder, "-n")
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(b"cannot take", result.stdout + result.stderr)
 
 
 if __name__ == "__main__":

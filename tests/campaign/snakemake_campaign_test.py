@@ -60,8 +60,7 @@ class SnakemakeCampaign(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(os.path.join(self.out, "runs"))), sorted(RECORDINGS))
         for name in RECORDINGS:
             folder = os.path.join(self.out, "runs", name)
-            # Snakemake marks a folder output with a time stamp file of its own.
-            self.assertEqual(sorted(f for f in os.listdir(folder) if f != ".snakemake_timestamp"), sorted(RUN_FILES))
+            self.assertEqual(sorted(os.listdir(folder)), sorted(RUN_FILES))
             for file in RUN_FILES:
                 if file != "job.json":
                     self.assertEqual(read_bytes(os.path.join(folder, file)),
