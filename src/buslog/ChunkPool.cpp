@@ -25,6 +25,10 @@ ChunkPool::ChunkPool(int fd, std::int64_t fileBytes, std::int64_t chunkWords, in
     } catch (const std::system_error&) {
       if (threads_.empty()) throw;
       break;  // fewer workers than asked for still do the work
+    } catch (const std::bad_alloc&) {
+      // Leaving with workers started would end the process: their threads must be joined.
+      if (threads_.empty()) throw;
+      break;
     }
   }
 }
