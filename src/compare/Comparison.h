@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +112,9 @@ struct FileComparison {
 struct RunComparison {
   std::string oldPath, newPath;
   std::vector<FileComparison> files;
+  // The versions of the programs that made each folder (job.json); empty for files, and for
+  // folders without one.
+  std::map<std::string, std::string> oldVersions, newVersions;
 
   Verdict overall() const;
   // As cmp and diff: 0 identical or within tolerance, 1 differences.

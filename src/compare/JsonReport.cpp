@@ -102,6 +102,12 @@ json fileJson(const FileComparison& file) {
   return out;
 }
 
+json versionsJson(const std::map<std::string, std::string>& versions) {
+  json out = json::object();
+  for (const auto& [program, version] : versions) out[program] = files::displayText(version);
+  return out;
+}
+
 }  // namespace
 
 json comparisonJson(const RunComparison& comparison) {
@@ -109,6 +115,8 @@ json comparisonJson(const RunComparison& comparison) {
   for (const FileComparison& file : comparison.files) files.push_back(fileJson(file));
   return {{"old", files::displayText(comparison.oldPath)},
           {"new", files::displayText(comparison.newPath)},
+          {"old_versions", versionsJson(comparison.oldVersions)},
+          {"new_versions", versionsJson(comparison.newVersions)},
           {"verdict", verdictName(comparison.overall())},
           {"exit_status", comparison.exitStatus()},
           {"files", files}};

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "compare/RunFileCompare.h"
+#include "compare/RunVersions.h"
 #include "files/FileError.h"
 #include "runfiles/RunFileLayouts.h"
 
@@ -79,7 +80,7 @@ FileComparison presentInOne(const std::string& name, const std::string& oldPath,
 
 RunComparison compareFolders(const std::string& oldDir, const std::string& newDir,
                              const Tolerances& tolerances) {
-  RunComparison result{oldDir, newDir, {}};
+  RunComparison result{oldDir, newDir, {}, runVersions(oldDir), runVersions(newDir)};
   bool anyRunFile = false;
   // The three files are compared side by side, one thread each: they share nothing, and a
   // comparison that has to look into every line is bound by splitting lines, not by reading.
@@ -141,7 +142,7 @@ RunComparison compareRuns(const std::string& oldPath, const std::string& newPath
     throw files::FileError("cannot compare the folder " + (oldDir ? oldPath : newPath) + " with the file " +
                            (oldDir ? newPath : oldPath));
   }
-  RunComparison result{oldPath, newPath, {}};
+  RunComparison result{oldPath, newPath, {}, {}, {}};
   runfiles::RunFile file = runfiles::RunFile::Coordinates;
   switch (kindOf(oldPath, newPath, file)) {
     case Kind::RunFile:

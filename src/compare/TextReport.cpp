@@ -1,5 +1,7 @@
 #include "compare/TextReport.h"
 
+#include "compare/RunVersions.h"
+
 #include "files/DisplayText.h"
 
 #include <cstdio>
@@ -120,7 +122,15 @@ void writeFileReport(const FileComparison& file, std::ostream& out) {
 
 void writeTextReport(const RunComparison& comparison, std::ostream& out) {
   out << "OLD " << files::displayText(comparison.oldPath) << "\nNEW "
-      << files::displayText(comparison.newPath) << "\n\n";
+      << files::displayText(comparison.newPath) << "\n";
+  // Which programs made the runs, when that differs: the likeliest cause of a difference.
+  const std::string oldMade = programVersionText(comparison.oldVersions, "vantrix");
+  const std::string newMade = programVersionText(comparison.newVersions, "vantrix");
+  if ((comparison.oldVersions.count("vantrix") > 0 || comparison.newVersions.count("vantrix") > 0) &&
+      oldMade != newMade) {
+    out << "made by: OLD " << files::displayText(oldMade) << ", NEW " << files::displayText(newMade) << "\n";
+  }
+  out << "\n";
   for (const FileComparison& file : comparison.files) writeFileReport(file, out);
   out << "\nresult: " << verdictName(comparison.overall()) << "\n";
 }

@@ -15,6 +15,7 @@
 
 #include "compare/HtmlReport.h"
 #include "compare/RunCompare.h"
+#include "compare/RunVersions.h"
 #include "files/DisplayText.h"
 #include "files/FileError.h"
 #include "files/StagedFile.h"
@@ -29,6 +30,7 @@
 #include "runfiles/ConsoleLog.h"
 #include "runfiles/RunFileReader.h"
 #include "runfiles/RunWarnings.h"
+#include "version/ProgramVersion.h"
 
 namespace vantrix::report {
 namespace {
@@ -425,6 +427,8 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   run.facts.detailBytes = plots.detailBytes();
   for (const TimeBand& band : plots.dropouts()) run.facts.dropouts.push_back({band.fromH, band.toH});
   gatherRunWarnings(run, options.runDir);
+  run.facts.versions = compare::runVersions(options.runDir);
+  run.facts.versions["vantrix-report"] = programVersion();
   out.html.write(composePage(run, plots, gpsGaps, options));
   out.json.write(summaryJson(run.facts).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
   out.json.write("\n");

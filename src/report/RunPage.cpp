@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "compare/RunVersions.h"
 #include "files/DisplayText.h"
 
 #include "page/ClockTime.h"
@@ -62,6 +63,11 @@ void addHeader(ReportPage& page, const ReportFacts& facts, const std::string& ru
              (facts.toH ? timeText(*facts.toH) : std::string("end"));
   }
   page.addFact(escapeHtml(kTimeScale) + " Shown: " + escapeHtml(window) + ".");
+  const bool fromJob = facts.versions.count("vantrix") > 0;
+  page.addFact("Made by <span id=\"made-by\">" +
+               escapeHtml(files::displayText(compare::programVersionText(facts.versions, "vantrix"))) +
+               "</span>" + (fromJob ? "" : " (no job.json in the run directory)") + ", reported by " +
+               escapeHtml(files::displayText(compare::programVersionText(facts.versions, "vantrix-report"))));
   // The run's warnings first: what a reader must know before trusting a plot.
   if (!facts.warnings.empty()) {
     std::string html = "<ul class=\"warnings\" id=\"warnings\">\n";

@@ -47,6 +47,12 @@ json summaryJson(const ReportFacts& facts) {
   out["console"] = console ? json(files::displayText(console->path)) : json();
   out["first_day"] = console && console->firstDay ? json(isoDate(*console->firstDay)) : json();
   out["output_interval_s"] = console && console->outputInterval ? json(*console->outputInterval) : json();
+  json versions = json::object();
+  for (const char* program : {"vantrix", "vantrix-job", "vantrix-report"}) {
+    const auto found = facts.versions.find(program);
+    versions[program] = found == facts.versions.end() ? json() : json(files::displayText(found->second));
+  }
+  out["versions"] = versions;
   out["time_scale"] = "sample time: hours of GPS time of day, plus 24 per day since the first day";
 
   if (console && console->summary) {

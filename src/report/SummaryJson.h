@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ struct ReportFacts {
   std::vector<const runfiles::ConsoleEvent*> events;  // the events within the window
   std::size_t csvRows = 0, trackPoints = 0, trackSegments = 0;
   std::vector<std::string> warnings;
+  // The programs that made the run (from its job.json, when vantrix-job made it) and this report.
+  std::map<std::string, std::string> versions;
   struct Dropout {
     double fromH, toH;  // the last line before it and the first after it
   };

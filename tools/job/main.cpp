@@ -266,6 +266,9 @@ int main(int argc, char** argv) {
     if (changed) record.warnings.push_back("the recording changed while the run read it");
 
     if (options.report && result.exitStatus == 0) {
+      // The report shows which programs made the run: it reads them from a job.json written for
+      // it now and completed after it.
+      writeFile(run / "job.json", toJson(record));
       const ChildResult made =
           runChild({report,
                     {".", "--title", "VANTRIX run of " + fs::path(options.recording).filename().string()},
