@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (preset fuzz, in build/fuzz) and runs each for SECONDS seconds
 # (default 60) on a fresh seed corpus in a scratch directory outside the repository.
 #
-#   fuzz/run-fuzzers.sh [SECONDS] [TARGET...]     targets: whole-run dialog field-format
+#   fuzz/run-fuzzers.sh [SECONDS] [TARGET...]     targets: whole-run dialog field-format run-files
 #
 # Seeds: small hand-made inputs (vantrix-fuzz-seeds), the saved regression inputs of
 # fuzz/regressions/<target>/, and, when a vantrix-synth binary is found (VANTRIX_SYNTH, or under
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(whole-run dialog field-format)
+[ "${#targets[@]}" -gt 0 ] || targets=(whole-run dialog field-format run-files)
 case "$seconds" in '' | *[!0-9]*) echo "usage: $0 [SECONDS] [TARGET...]" >&2; exit 2 ;; esac
 
 # clang's libFuzzer and sanitizer runtimes (Debian package).
@@ -74,7 +74,27 @@ else
   echo "== no vantrix-synth found: whole-run seeds are the hand-made recordings only"
 fi
 
-declare -A maxLen=([whole-run]=32768 [dialog]=1024 [field-format]=4096)
+# The run-file readers: a console and a few lines of each file, behind the byte that picks the
+# reader (see fuzz/RunFiles_fuzz.cpp).
+seeds="$scratch/corpus/run-files"
+mkdir -p "$seeds"
+console=' --- VANTRIX ---\n data output at: 1.00 sec, EGI file: f042.bin                            \n'
+console+=' hdr date: 2024  5 14 firstday  0, wanted subadr: 17\n'
+console+=' gps time gap:  9.50001   9 30  0, sec: 17.520\n *** rechdr not ok, irec= 37 , hdr= -23206 12\n\n'
+console+=' Date: 2024  5 14\n Start pc time   9:29, stop  9:30, duration:   0.96 min\n'
+console+=' Start GPS time  0: 0, nav  9:30\n'
+console+=' Total records read:    5060, wanted type read:    2000, output:      40\n'
+console+=' No of recs subadr 6,8,16,17,29:      400      40     400    2000    1000\n'
+console+=' Average logging rate: 34.8 Hz, max time break:   17.52 sec at  9.500007\n'
+printf '\000'"$console" >"$seeds/console"
+printf '\000'"${console// hdr date: 2024/ hdr date: ****}" >"$seeds/console-star-date"
+coo='  9.5000067  48.3538000   11.7861000    453.5   0.500   0.000  173.001      453.54\r\n'
+for check in 0 1 2; do
+  printf "\\$(printf '%03o' $((1 + 4 * check)))$coo$coo" >"$seeds/coo-$check"
+  printf "\\$(printf '%03o' $((1 + 4 * check)))$coo${coo:0:40}" >"$seeds/coo-cut-$check"
+done
+
+declare -A maxLen=([whole-run]=32768 [dialog]=1024 [field-format]=4096 [run-files]=8192)
 status=0
 summary=()
 for target in "${targets[@]}"; do

@@ -169,3 +169,52 @@ TEST(ConsoleLog, DamagedConsolesAreReadSafely) {
 
 }  // namespace
 }  // namespace vantrix::runfiles
+
+namespace vantrix::runfiles {
+namespace {
+
+// A '*' (a value that did not fit) in a date line is no number: no date, and no cast of the
+// missing value to an integer (undefined; the sanitizer build catches it).
+TEST(ConsoleLog, StarsInTheDateLineAreNoDate) {
+  const char* const lines[] = {
+      " hdr date: ****  5 31 firstday 31, wanted subadr: 17\n",
+      " hdr date: 2024*** 31 firstday 31, wanted subadr: 17\n",
+      " hdr date: 2024  5 31 firstday***, wanted subadr: 17\n",  // the first day is the date's day
+      " hdr date: ********** firstday***, wanted subadr:***\n",
+  };
+  for (const char* line : lines) {
+    ConsoleLog log = parseConsoleLog(
+        std::string(" hdr date: 2024  5 31 firstday 31, wanted subadr: 17\n") + line, "console.txt");
+    EXPECT_FALSE(log.firstDay) << line;
+  }
+  ConsoleLog wanted =
+      parseConsoleLog(" hdr date: 2024  5 31 firstday 31, wanted subadr: 29\n", "console.txt");
+  ASSERT_TRUE(wanted.wantedSubaddress);
+  EXPECT_EQ(*wanted.wantedSubaddress, 29);
+}
+
+// Read line by line from a file, the console gives what the whole text gives, however it ends;
+// bytes without any line end, and CR-only line ends, are no console.
+TEST(ConsoleLog, ReadLineByLine) {
+  vantrix::testing::ScratchDir dir;
+  const ConsoleLog whole = parseConsoleLog(kConsole, "console.txt");
+  std::string crlf;
+  for (char c : kConsole) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& text : {kConsole, crlf}) {
+    dir.write("console.txt", text);
+    ConsoleLog read = readConsoleLog(dir.file("console.txt"));
+    EXPECT_EQ(read.events.size(), whole.events.size());
+    ASSERT_TRUE(read.summary);
+    EXPECT_EQ(read.summary->lines, whole.summary->lines);
+  }
+  std::string crOnly = kConsole;
+  for (char& c : crOnly) c = c == '\n' ? '\r' : c;
+  for (const std::string& text : {std::string(600, 'x'), crOnly}) {
+    dir.write("console.txt", text);
+    EXPECT_THROW(readConsoleLog(dir.file("console.txt")), RunFileError);
+  }
+  EXPECT_THROW(readConsoleLog("/dev/zero"), RunFileError);  // not a regular file: never read
+}
+
+}  // namespace
+}  // namespace vantrix::runfiles
