@@ -19,10 +19,10 @@ using vantrix::testing::ScratchDir;
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, Lines>;  // file name -> lines without their line ends
 
-// Six coordinates lines 1 s apart, as vantrix writes them.
-Lines coordinates() {
+// Coordinates lines 1 s apart (six unless told), as vantrix writes them.
+Lines coordinates(int count = 6) {
   Lines lines;
-  for (int n = 0; n < 6; ++n) {
+  for (int n = 0; n < count; ++n) {
     char line[128];
     std::snprintf(line, sizeof line, " %10.7f%12.7f%13.7f%9.1f%8.3f%8.3f%9.3f %11.2f", 9.5 + n / 3600.0,
                   48.3538 + n * 1e-5, 11.7861 - n * 2e-5, 453.5 + n, 0.5 + n, -1.25 * n, 173.001 + n,
@@ -140,6 +140,8 @@ TEST_P(CompareFiles, ReportsTheChange) {
     }
     if (c.columnNotComparable >= 0) {
       EXPECT_EQ(column->at("not_comparable"), c.columnNotComparable);
+      // The first such line is named from the first one on.
+      EXPECT_EQ(column->contains("first_not_comparable"), c.columnNotComparable > 0) << column->dump();
     }
     if (!std::isnan(c.largest)) {
       EXPECT_EQ(column->at("largest_difference").get<double>(), c.largest);
@@ -221,6 +223,46 @@ INSTANTIATE_TEST_SUITE_P(
              .firstOld = 5,
              .firstNew = 5,
              .firstColumn = 7},
+        // A line whose time differs is one output step with another time, not a missing line
+        // and an extra one, as long as the next line of the file that is behind does not come
+        // before it.
+        Case{.name = "TimeEarlierInNew",  // line 3 half a second early
+             .change = [](Files& f) { replace(f["vantrix.coo"], 3, 2, " 9.5004167"); },
+             .verdict = "differs",
+             .differing = 1,
+             .onlyOld = 0,
+             .onlyNew = 0,
+             .column = "time_h",
+             .columnDiffering = 1,
+             .largest = 0.0001389},
+        Case{.name = "TimeLaterInNew",  // line 3 half a second late
+             .change = [](Files& f) { replace(f["vantrix.coo"], 3, 2, " 9.5006944"); },
+             .verdict = "differs",
+             .differing = 1,
+             .onlyOld = 0,
+             .onlyNew = 0,
+             .column = "time_h",
+             .columnDiffering = 1,
+             .largest = 0.0001388},
+        // Line 3 a whole second late, at the time of line 4: without a tolerance line 3 is missing
+        // from NEW; a time tolerance of more than a second makes it the same output step.
+        Case{.name = "TimeLateByAStep",
+             .change = [](Files& f) { replace(f["vantrix.coo"], 3, 2, " 9.5008333"); },
+             .verdict = "differs",
+             .onlyOld = 1,
+             .onlyNew = 1},
+        Case{.name = "TimeToleranceAlignsTheStep",
+             .change = [](Files& f) { replace(f["vantrix.coo"], 3, 2, " 9.5008333"); },
+             .options = "--tolerance time_h=0.0003",
+             .exit = 0,
+             .verdict = "within tolerance",
+             .differing = 0,
+             .within = 1,
+             .onlyOld = 0,
+             .onlyNew = 0,
+             .column = "time_h",
+             .columnDiffering = 0,
+             .columnWithin = 1},
         Case{.name = "StarAgainstNumber",
              .change = [](Files& f) { replace(f["vantrix.coo"], 2, 37, "*********"); },
              .verdict = "differs",
@@ -301,6 +343,12 @@ INSTANTIATE_TEST_SUITE_P(
              .options = "--tolerance lat_deg=-1",
              .exit = 2,
              .error = "at least 0"},
+        Case{
+            .name = "InfiniteTolerance", .options = "--tolerance lat_deg=inf", .exit = 2, .error = "lat_deg"},
+        Case{.name = "NotANumberTolerance",
+             .options = "--tolerance lat_deg=nan",
+             .exit = 2,
+             .error = "lat_deg"},
         Case{.name = "UnknownOption", .options = "--frobnicate", .exit = 2, .error = "frobnicate"}),
     [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
@@ -311,9 +359,19 @@ TEST(CompareConsole, SummaryValueByValue) {
   write(oldDir, files);
   replace(files["console.txt"], 4, 45, "  10.52");
   write(newDir, files);
-  for (bool tolerant : {false, true}) {
-    CompareResult r = runCompare(std::string("--json ") + (tolerant ? "--tolerance duration_min=0.05 " : "") +
-                                 shellQuoted(oldDir.path()) + " " + shellQuoted(newDir.path()));
+  // The difference is 0.02: a tolerance of exactly that is met, one a little smaller is not.
+  const struct {
+    const char* option;
+    bool tolerant;
+  } cases[] = {{"", false},
+               {"--tolerance duration_min=0.05 ", true},
+               {"--tolerance duration_min=0.02 ", true},
+               {"--tolerance duration_min=0.019 ", false},
+               {"--tolerance total_records=100 ", false}};
+  for (const auto& [option, tolerant] : cases) {
+    SCOPED_TRACE(option);
+    CompareResult r = runCompare(std::string("--json ") + option + shellQuoted(oldDir.path()) + " " +
+                                 shellQuoted(newDir.path()));
     ASSERT_EQ(r.exitStatus, tolerant ? 0 : 1) << r.out << r.err;
     const nlohmann::json* entry = fileEntry(r.json, "console.txt");
     ASSERT_NE(entry, nullptr);
@@ -327,6 +385,21 @@ TEST(CompareConsole, SummaryValueByValue) {
     EXPECT_EQ(value.at("within_tolerance"), tolerant);
     EXPECT_EQ(entry->at("first_difference").at("old").at("line"), 4);
   }
+}
+
+// An integer value of the summary differs by whole units, and the text says so without decimals.
+TEST(CompareConsole, IntegerSummaryValue) {
+  ScratchDir oldDir, newDir;
+  Files files{{"console.txt", console()}};
+  write(oldDir, files);
+  replace(files["console.txt"], 6, 24, "37952");
+  write(newDir, files);
+  CompareResult r =
+      runCompare(shellQuoted(oldDir.file("console.txt")) + " " + shellQuoted(newDir.file("console.txt")));
+  ASSERT_EQ(r.exitStatus, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("total_records: OLD \"   37950\", NEW \"   37952\", difference 2\n"),
+            std::string::npos)
+      << r.out;
 }
 
 // A file only one run has is a difference; a file neither has is not.
@@ -359,7 +432,125 @@ TEST(CompareText, FirstDifferenceWithMarker) {
   std::string expected = "  first difference: OLD line 3, NEW line 3, column 23\n    OLD " + oldLine +
                          "\n    NEW " + files["vantrix.coo"][2] + "\n" + std::string(8 + 22, ' ') + "^\n";
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  // The table of the columns that differ, with the one that does.
+  EXPECT_NE(r.out.find("\n  column                   unit   differing"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  lat_deg                  deg            1 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nresult: differs\n"), std::string::npos) << r.out;
+}
+
+// Two files of a name that is none of the run's: the kind is told by the length of the first
+// line, whatever the name's length; both sizes are reported.
+TEST(CompareFiles, KindToldByTheFirstLine) {
+  for (const char* name : {"ab", "abc", "abcd", "flight.dat"}) {
+    SCOPED_TRACE(name);
+    ScratchDir oldDir, newDir;
+    Lines lines = coordinates();
+    write(oldDir, {{name, lines}});
+    lines.push_back(lines.back());
+    write(newDir, {{name, lines}});
+    CompareResult r =
+        runCompare("--json " + shellQuoted(oldDir.file(name)) + " " + shellQuoted(newDir.file(name)));
+    ASSERT_EQ(r.exitStatus, 1) << r.out << r.err;
+    const nlohmann::json& file = r.json.at("files").at(0);
+    EXPECT_EQ(file.at("name"), "vantrix.coo");
+    EXPECT_EQ(file.at("old_bytes"), 6 * (lines[0].size() + 2));
+    EXPECT_EQ(file.at("new_bytes"), 7 * (lines[0].size() + 2));
+    EXPECT_EQ(file.at("only_in_new"), 1);
+  }
+}
+
+// Two files given by name: the name tells the kind, and with it the columns' names.
+TEST(CompareFiles, KindToldByTheName) {
+  const struct {
+    const char* name;
+    const char* format;
+    const char* secondColumn;
+  } cases[] = {{"vantrix.vel", " %10.7f%13.5f%13.5f%11.5f%9.4f%9.4f%9.4f%8.2f", "vel1_m_s"},
+               {"test.vel", " %10.7f%13.5f%13.5f%11.5f%9.4f%9.4f", "test_height_m"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines lines;
+    for (int n = 0; n < 3; ++n) {
+      char line[128];
+      std::snprintf(line, sizeof line, c.format, 9.5 + n / 3600.0, 12.5, -3.25, 0.5, 0.01, 0.02, 9.81, 1.5);
+      lines.emplace_back(line);
+    }
+    ScratchDir oldDir, newDir;
+    write(oldDir, {{c.name, lines}});
+    replace(lines, 2, 24, "6");  // the second column's last digit: 12.50000 -> 12.50006
+    write(newDir, {{c.name, lines}});
+    CompareResult r =
+        runCompare("--json " + shellQuoted(oldDir.file(c.name)) + " " + shellQuoted(newDir.file(c.name)));
+    ASSERT_EQ(r.exitStatus, 1) << r.out << r.err;
+    const nlohmann::json& file = r.json.at("files").at(0);
+    EXPECT_EQ(file.at("name"), c.name);
+    ASSERT_EQ(file.at("columns").size(), 1u) << file.dump();
+    EXPECT_NE(columnEntry(file, c.secondColumn), nullptr) << file.at("columns").dump();
+  }
+}
+
+// The stretches of lines found in one file only are listed up to 200; the others are counted.
+// A stretch that was left out stays left out as it grows.
+TEST(CompareFiles, StretchesInOneFileOnlyBeyondTheListed) {
+  ScratchDir oldDir, newDir;
+  const Lines all = coordinates(410);
+  Lines kept;
+  for (std::size_t line = 1; line <= all.size(); ++line)
+    if (!((line % 2 == 0 && line <= 402) || line == 405 || line == 406)) kept.push_back(all[line - 1]);
+  write(oldDir, {{"vantrix.coo", all}});
+  write(newDir, {{"vantrix.coo", kept}});
+  CompareResult r = runCompare("--json " + shellQuoted(oldDir.path()) + " " + shellQuoted(newDir.path()));
+  ASSERT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const nlohmann::json* coo = fileEntry(r.json, "vantrix.coo");
+  ASSERT_NE(coo, nullptr);
+  EXPECT_EQ(coo->at("only_in_old"), 203);
+  const nlohmann::json& ranges = coo->at("only_in_one");
+  ASSERT_EQ(ranges.size(), 200u);
+  EXPECT_EQ(ranges.back().at("first_line"), 400);
+  EXPECT_EQ(ranges.back().at("last_line"), 400);
+  EXPECT_EQ(coo->at("only_in_one_left_out"), 2);  // line 402, and lines 405 and 406
+}
+
+// The page of --html: the findings of each file that differs (none for an identical one) and a
+// panel for every column whose numbers differ, the time column too, drawn over the line's time.
+TEST(CompareHtml, FindingsAndPanelsOfWhatDiffers) {
+  ScratchDir oldDir, newDir;
+  Files files{{"vantrix.coo", coordinates()}, {"vantrix.vel", coordinates()}};
+  write(oldDir, files);
+  replace(files["vantrix.coo"], 3, 2, " 9.5006944");  // line 3 half a second late
+  replace(files["vantrix.coo"], 5, 23, "1");          // and line 5's latitude a step up
+  write(newDir, files);
+  ScratchDir out;
+  const std::string page = out.file("page.html");
+  CompareResult r = runCompare("--html " + shellQuoted(page) + " " + shellQuoted(oldDir.path()) + " " +
+                               shellQuoted(newDir.path()));
+  ASSERT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const std::string html = out.read("page.html");
+  EXPECT_NE(html.find("id=\"findings-coo\""), std::string::npos);
+  EXPECT_EQ(html.find("findings-vel"), std::string::npos);
+  EXPECT_NE(html.find("coo-time_h"), std::string::npos);
+  EXPECT_NE(html.find("coo-lat_deg"), std::string::npos);
+  EXPECT_NE(html.find("\"x\":[9.5011111]"), std::string::npos);  // line 5's time
+  EXPECT_EQ(html.find("\"x\":[48."), std::string::npos);
+}
+
+// The text report counts line-end differences in words: one line end, or several lines.
+TEST(CompareText, LineEndDifferencesInWords) {
+  for (const std::size_t lf : {1u, 6u}) {
+    SCOPED_TRACE(lf);
+    ScratchDir oldDir, newDir;
+    write(oldDir, {{"vantrix.coo", coordinates()}});
+    std::string content;
+    const Lines lines = coordinates();
+    for (std::size_t i = 0; i < lines.size(); ++i) content += lines[i] + (i < lf ? "\n" : "\r\n");
+    newDir.write("vantrix.coo", content);
+    CompareResult r =
+        runCompare(shellQuoted(oldDir.file("vantrix.coo")) + " " + shellQuoted(newDir.file("vantrix.coo")));
+    ASSERT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_NE(r.out.find(lf == 1 ? "line ends: 1 line ends with" : "line ends: 6 lines end with"),
+              std::string::npos)
+        << r.out;
+  }
 }
 
 }  // namespace
