@@ -1,18 +1,16 @@
 // Two runs in one working directory: the first owns its output files for as long as it runs; a
 // second one started meanwhile stops at once without changing anything, and the first run's files
-// hold exactly what it would have written alone.
+// hold exactly what it would have written alone. Also when the two start together and race for
+// the files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
-
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -61,33 +59,12 @@ TEST(ConcurrentRuns, SecondRunStopsWithoutChangingTheFirstRunsFiles) {
   ScratchDir dir;
   writeNoisyRecording(dir);
   dir.write("vantrix.coo", std::string(100000, 'o'));  // an earlier, longer run's file
-  const std::string dialogPath = dir.ioPath() + "/first.dialog";
-  std::FILE* dialog = std::fopen(dialogPath.c_str(), "wb");
-  ASSERT_NE(dialog, nullptr);
-  std::fputs(kDialog, dialog);
-  std::fclose(dialog);
 
   // The first run writes its console into a pipe that is not read until the second run is over:
   // once its first block of console lines arrives, it is inside its record loop with its files
   // open, and it waits there.
-  int console[2];
-  ASSERT_EQ(pipe(console), 0);
-  const pid_t first = fork();
-  ASSERT_GE(first, 0);
-  if (first == 0) {
-    const int in = open(dialogPath.c_str(), O_RDONLY);
-    const int err = open((dir.ioPath() + "/first.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(console[1], 1);
-    dup2(err, 2);
-    close(console[0]);
-    execl(VANTRIX_BINARY, VANTRIX_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(console[1]);
-  pollfd ready{console[0], POLLIN, 0};
-  ASSERT_EQ(poll(&ready, 1, 30000), 1) << "the first run wrote nothing";
+  BackgroundRun first(dir, kDialog);
+  ASSERT_TRUE(first.waitForConsole()) << "the first run wrote nothing";
 
   const auto before = snapshot(dir);
   const RunResult second = runVantrix(dir, kDialog);
@@ -96,16 +73,9 @@ TEST(ConcurrentRuns, SecondRunStopsWithoutChangingTheFirstRunsFiles) {
   EXPECT_EQ(second.out.find(" Total records read:"), std::string::npos) << second.out;
   EXPECT_TRUE(snapshot(dir) == before) << "the second run changed the working directory";
 
-  std::string firstOut;
-  char buffer[65536];
-  for (ssize_t n; (n = read(console[0], buffer, sizeof buffer)) > 0;)
-    firstOut.append(buffer, static_cast<std::size_t>(n));
-  close(console[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(first, &status, 0), first);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << dir.read("../first.stderr");
-  EXPECT_EQ(firstOut, single.out);
+  const RunResult firstRun = first.finish();
+  EXPECT_EQ(firstRun.exitStatus, 0) << firstRun.err;
+  EXPECT_EQ(firstRun.out, single.out);
   EXPECT_EQ(dir.read("vantrix.coo"), singleLines);
 }
 
