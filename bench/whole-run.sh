@@ -11,7 +11,12 @@
 #      copy-only baseline: `cat` of the recording plus writing the same three byte counts into the
 #      existing files with `dd ... conv=notrunc` and cutting them, as vantrix writes into the
 #      existing files                                                       target: <= 4
+#      and against bench/copy_only, the same copy done by one process (read the recording, write
+#      the same byte counts into the files left in place, cut them)          target: <= 2.0 (4 cores)
 #   2' the same run against bench/snprintf_baseline writing the same lines with snprintf
+#   7  start: a run on an empty recording against /bin/true                 target: <= 1.5
+#   8  busy bus: figures 1 and 2 (one-process baseline) on 1 GiB with the navigation rates raised
+#      (100 Hz on 17, 50 Hz on 29)
 #   4  memory: peak resident size at 256 MiB, 1 GiB and 4 GiB              target: < 64 MiB, flat
 #   5  scaling: time per message at 4 GiB against that at 256 MiB (a line a minute, see below)
 #                                                                            target: within 10 %
@@ -35,6 +40,12 @@
 # check runs on the 256 MiB and 1 GiB recordings at interval 0, the 1 GiB one at 1 s, the damaged
 # recording (three dialogs), the zeros recording and the example flight of examples/.
 #
+# The run uses as many threads as the processors it may run on (at most 8): time it on 4, 2 and
+# 1 of them with `taskset -c 0-3 bench/whole-run.sh ...`, `taskset -c 0,1 ...`, `taskset -c 0 ...`
+# (the baselines run on the same processors). The same-bytes check also compares with
+# VANTRIX_THREADS=1 (the loop on one thread) and with four threads in chunks of 4099 words (many
+# chunk edges). The load of the machine is printed at the start and the end.
+#
 # Usage: bench/whole-run.sh [--rounds N] [--no-4gib] [--keep] [--scratch DIR] [--reference BIN]
 # Needs: cmake, ninja, a C++20 compiler, GNU time (/usr/bin/time) for figure 4, about 8 GiB of
 # free space in the scratch directory (4 GiB less with --no-4gib).
@@ -57,7 +68,7 @@ plain=$root/build/bench-plain
 say "== building (optimised: $release, plain -O0: $plain)"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTRIX_TESTS=OFF \
   -DVANTRIX_BENCH=ON >/dev/null
-cmake --build "$release" --target vantrix vantrix-synth snprintf_baseline read_floor format_bench >/dev/null
+cmake --build "$release" --target vantrix vantrix-synth snprintf_baseline read_floor copy_only format_bench >/dev/null
 cmake -S "$root" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
   -DVANTRIX_TESTS=OFF -DVANTRIX_BENCH=OFF >/dev/null
 cmake --build "$plain" --target vantrix >/dev/null
@@ -66,6 +77,7 @@ plainVantrix=$plain/src/vantrix
 synth=$release/tools/vantrix-synth
 baseline=$release/bench/snprintf_baseline
 readFloor=$release/bench/read_floor
+copyOnly=$release/bench/copy_only
 formatBench=$release/bench/format_bench
 
 timeTool=/usr/bin/time
@@ -99,6 +111,7 @@ say "== inputs in $scratch"
 "$synth" --size 1GiB --seed 1 -o "$scratch/r1g.bus" 2>/dev/null
 "$synth" --size 16MiB --seed 1 -o "$scratch/r16m.bus" 2>/dev/null
 [ "$with4g" = 1 ] && "$synth" --size 4GiB --seed 1 -o "$scratch/r4g.bus" 2>/dev/null
+"$synth" --size 1GiB --seed 2 --nav17-rate 100 --nav29-rate 50 -o "$scratch/busy.bus" 2>/dev/null
 # 1 MiB of recording, 1 GiB of zeros (no sync value anywhere in it), 1 MiB of recording.
 head -c 1048576 "$scratch/r1g.bus" >"$scratch/hole.bus"
 head -c 1073741824 /dev/zero >>"$scratch/hole.bus"
@@ -118,6 +131,8 @@ mkdir -p "$work"
 dialog() { printf '%s\n%s\n' "$1" "$2" >"$scratch/dialog.$3"; }
 dialog "$scratch/r1g.bus" "17, 1.0, 0, 999, T" pass
 dialog "$scratch/r1g.bus" "17, 0, 0, 999, T" heavy
+dialog "$scratch/busy.bus" "17, 1.0, 0, 999, T" busypass
+dialog "$scratch/busy.bus" "17, 0, 0, 999, T" busyheavy
 dialog "$scratch/r256m.bus" "17, 1.0, 0, 999, T" rss256m
 dialog "$scratch/r4g.bus" "17, 1.0, 0, 999, T" rss4g
 # Figure 5 writes a line a minute: a flight of days passes GPS midnight on its first day, after
@@ -159,6 +174,7 @@ processorCheck() {
     awk -F, -v when="$1" '$1 ~ /AgainstToChars/ { printf "processor check (%s): formatFixed %.1f ns, std::to_chars %.1f ns a field\n", when, $11, $13 }'
 }
 note "$(processorCheck before)"
+note "processors this run may use: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # ---- figure 1 ----------------------------------------------------------------------------------------
 say "== figure 1: pass-through, 1 GiB, interval 1 s, velocities on (target: vantrix/cat <= 1.5)"
@@ -217,6 +233,13 @@ pairs2=$(for ((i = 1; i <= rounds; i++)); do
   echo "$ta $tb"
 done)
 reportPairs "figure 2" vantrix copy-only "$pairs2" a/b
+runCopyOnlyProcess() { (cd "$work" && "$copyOnly" "$1" "${heavyBytes[@]}"); }
+pairs2p=$(for ((i = 1; i <= rounds; i++)); do
+  if ((i % 2)); then ta=$(secondsInPlace runVantrix heavy); tb=$(secondsInPlace runCopyOnlyProcess "$scratch/r1g.bus")
+  else tb=$(secondsInPlace runCopyOnlyProcess "$scratch/r1g.bus"); ta=$(secondsInPlace runVantrix heavy); fi
+  echo "$ta $tb"
+done)
+reportPairs "figure 2 (one-process copy-only)" vantrix copy_only "$pairs2p" a/b
 reportPairs "figure 2' (snprintf)" vantrix snprintf_baseline "$(sideBySide "runVantrix heavy" "runBaseline heavy")" b/a
 if [ -n "$reference" ]; then
   reportPairs "figure 2, reference" vantrix reference "$(sideBySide "runVantrix heavy" "runReference heavy")" b/a
@@ -278,23 +301,53 @@ note "rejection lines in the zeros run: $(grep -c 'rechdr not ok' "$work/stdout.
 catHole=$(for ((i = 1; i <= rounds; i++)); do seconds runCat "$scratch/hole.bus"; done | stats | cut -d' ' -f1)
 note "cat of the zeros recording: median $catHole s"
 
+# ---- figure 7 ----------------------------------------------------------------------------------------
+say "== figure 7: a run on an empty recording against /bin/true (target: <= 1.5)"
+runTrue() { /bin/true; }
+reportPairs "figure 7" "empty run" /bin/true "$(sideBySide "runVantrix empty" runTrue)" a/b
+
+# ---- figure 8 ----------------------------------------------------------------------------------------
+say "== figure 8: busy bus, 1 GiB, navigation at 100 Hz on 17 and 50 Hz on 29"
+reportPairs "figure 8, pass-through" vantrix cat "$(sideBySide "runVantrix busypass" "runCat $scratch/busy.bus")" a/b
+runVantrix busyheavy
+heavyBytes=()
+for f in vantrix.coo vantrix.vel test.vel; do heavyBytes+=("$(stat -c %s "$work/$f")"); done
+pairs8=$(for ((i = 1; i <= rounds; i++)); do
+  if ((i % 2)); then ta=$(secondsInPlace runVantrix busyheavy); tb=$(secondsInPlace runCopyOnlyProcess "$scratch/busy.bus")
+  else tb=$(secondsInPlace runCopyOnlyProcess "$scratch/busy.bus"); ta=$(secondsInPlace runVantrix busyheavy); fi
+  echo "$ta $tb"
+done)
+reportPairs "figure 8, output-heavy (one-process copy-only)" vantrix copy_only "$pairs8" a/b
+if [ -n "$reference" ]; then
+  reportPairs "figure 8, pass-through, reference" vantrix reference "$(sideBySide "runVantrix busypass" "runReference busypass")" b/a
+fi
+
 note "$(processorCheck after)"
+note "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # ---- same bytes ----------------------------------------------------------------------------------------
 say "== same bytes: optimised build against the plain -O0 build${reference:+ and the reference}"
 same=1
 midnightWarning="vantrix: warning: GPS time of day passed midnight at sample time "
 checkRun() {  # recording (in $scratch), dialog values; or "example" for the example flight
-  local name=$1 values=${2:-} d others=plain
-  [ -n "$reference" ] && others="plain reference"
+  local name=$1 values=${2:-} d others="plain one-thread small-chunks"
+  [ -n "$reference" ] && others="$others reference"
   for d in opt $others; do
     rm -rf "$scratch/check.$d"; mkdir -p "$scratch/check.$d"
     local bin=$vantrix; [ "$d" = plain ] && bin=$plainVantrix; [ "$d" = reference ] && bin=$reference
+    # The loop on one thread, and on four in chunks of 4099 words.
+    local threads= chunks=
+    [ "$d" = one-thread ] && threads=1
+    [ "$d" = small-chunks ] && threads=4 && chunks=4099
+    local -a cmd=(env)
+    [ -n "$threads" ] && cmd+=("VANTRIX_THREADS=$threads")
+    [ -n "$chunks" ] && cmd+=("VANTRIX_CHUNK_WORDS=$chunks")
+    cmd+=("$bin")
     if [ "$name" = example ]; then  # its dialog names the recording relative to the directory
       ln -s "$scratch/flight.bus" "$scratch/check.$d/flight.bus"
-      (cd "$scratch/check.$d" && "$bin" <"$root/examples/example.dialog" >stdout 2>stderr; echo $? >status)
+      (cd "$scratch/check.$d" && "${cmd[@]}" <"$root/examples/example.dialog" >stdout 2>stderr; echo $? >status)
     else
-      (cd "$scratch/check.$d" && printf '%s\n%s\n' "$scratch/$name" "$values" | "$bin" >stdout 2>stderr; echo $? >status)
+      (cd "$scratch/check.$d" && printf '%s\n%s\n' "$scratch/$name" "$values" | "${cmd[@]}" >stdout 2>stderr; echo $? >status)
     fi
   done
   local f result
