@@ -17,6 +17,14 @@ bool isRegularFile(int fd) {
   return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A regular file that more than one block is read from: only then can reading ahead overlap
+// anything (a thread costs more to start and stop than reading one block takes).
+bool worthReadingAhead(int fd, std::size_t blockBytes) {
+  struct stat st {};
+  return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<std::uint64_t>(st.st_size) > blockBytes;
+}
+
 // Below a page a block is worth neither a hand-over between threads nor a system call of its own:
 // such blocks (only the tests read them) come through the stream's buffer.
 constexpr std::size_t kSmallestDirectBlock = 4096;
@@ -25,7 +33,7 @@ constexpr std::size_t kSmallestDirectBlock = 4096;
 
 RecordingBlocks::RecordingBlocks(std::FILE* file, std::size_t blockBytes, bool useThread)
     : file_(file), fd_(blockBytes >= kSmallestDirectBlock ? ::fileno(file) : -1), blockBytes_(blockBytes) {
-  if (useThread && isRegularFile(fd_)) {
+  if (useThread && worthReadingAhead(fd_, blockBytes_)) {
     try {
       thread_ = std::make_unique<ReadAheadThread>(fd_, blockBytes_);
     } catch (const std::system_error&) {  // no thread: the blocks are read here

@@ -262,7 +262,9 @@ CoreRunOptions coreRunOptionsFromEnvironment() {
   CoreRunOptions options;
   options.threads = threadsForRun();
   if (const std::int64_t words = positiveFromEnvironment("VANTRIX_CHUNK_WORDS"); words > 0) {
-    options.chunkWords = words;
+    constexpr std::int64_t kLargestChunkWords = std::int64_t{1}
+                                                << 30;  // a buffer's size stays far from overflow
+    options.chunkWords = std::min(words, kLargestChunkWords);
     options.smallestBytes = 0;
   }
   return options;

@@ -36,11 +36,14 @@ class TempRecording {
   std::FILE* file_;
 };
 
-TEST(ReadAhead, OnlyRegularFilesWithBlocksOfAPageOrMoreAreReadAhead) {
+TEST(ReadAhead, OnlyRegularFilesOfMoreThanABlockWithBlocksOfAPageOrMoreAreReadAhead) {
   const std::vector<std::uint8_t> bytes(10000, 0x5A);
   TempRecording file(bytes);
-  EXPECT_TRUE(BusLogReader(file.get()).readingAhead());
+  // 10000 bytes are one default block: read at once, with nothing to overlap.
+  EXPECT_FALSE(BusLogReader(file.get()).readingAhead());
   EXPECT_TRUE(BusLogReader(file.get(), 2048).readingAhead());
+  EXPECT_TRUE(BusLogReader(file.get(), 4999).readingAhead());
+  EXPECT_FALSE(BusLogReader(file.get(), 5000).readingAhead());
   EXPECT_FALSE(BusLogReader(file.get(), 2047).readingAhead());
   EXPECT_FALSE(
       BusLogReader(file.get(), BusLogReader::kDefaultBlockWords, Reading::OnThisThread).readingAhead());
