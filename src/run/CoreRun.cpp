@@ -255,7 +255,10 @@ int threadsForRun() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::clamp(CPU_COUNT(&set), 1, kMostThreads);
+  const int processors = CPU_COUNT(&set);
+  // On two processors the loop on one thread already keeps both busy (its read-ahead helper on
+  // the second), and measured no slower than a worker beside the main thread.
+  return processors < kFewestProcessorsForWorkers ? 1 : std::min(processors, kMostThreads);
 }
 
 CoreRunOptions coreRunOptionsFromEnvironment() {

@@ -19,10 +19,12 @@ struct RunState;
 
 // The threads may use at most this many processors.
 inline constexpr int kMostThreads = 8;
+// Without VANTRIX_THREADS, the workers run only when the process may use this many processors.
+inline constexpr int kFewestProcessorsForWorkers = 3;
 
 // How many threads a run uses: VANTRIX_THREADS when it is set to a whole number from 1 on (capped
-// at kMostThreads), otherwise the processors this process may run on, at most kMostThreads. 1
-// runs the loop on one thread.
+// at kMostThreads), otherwise the processors this process may run on, at most kMostThreads, and 1
+// when they are fewer than kFewestProcessorsForWorkers. 1 runs the loop on one thread.
 int threadsForRun();
 
 struct CoreRunOptions {
