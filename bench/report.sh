@@ -6,6 +6,7 @@
 #   time      vantrix-report / vantrix                                    target: < 1
 #   memory    peak resident size of vantrix-report (GNU time)             target: < 256 MiB
 #   size      report.html                                                 target: < 5 MB
+#             (and the chunk files of report-data/ beside it, reported)
 #
 # The recording is made with vantrix-synth as bench/whole-run.sh makes it (--size 1GiB --seed 1),
 # read once so the page cache is warm; vantrix runs with "17, 0, 0, 999, T" and its console is
@@ -63,3 +64,7 @@ printf '   peak resident size %.1f MiB\n' "$(div "$(cat "$scratch/rss")" 1024)"
 for f in report.html vantrix.csv track.kml track.gpx summary.json; do
   printf '   %-13s %12d bytes\n' "$f" "$(stat -c %s "$scratch/out/$f")"
 done
+if [ -d "$scratch/out/report-data" ]; then
+  printf '   %-13s %12d bytes in %d files\n' "report-data/" "$(du -sb "$scratch/out/report-data" | cut -f1)" \
+    "$(find "$scratch/out/report-data" -type f | wc -l)"
+fi

@@ -153,7 +153,7 @@
   // ---- every sample when zoomed in: chunk files beside the page (report-data/) ----
   var detail = data.detail;
   var chunks = {}; // file -> chunk number -> decoded chunk, or 'loading' / 'failed'
-  var waiting = [];
+  var waiting = {}; // file-chunk -> what to call once it has come (or failed)
   var kMaxChunks = 40, kMaxPoints = 4000, kBuckets = 1500;
   var codes = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz$%';
   var codeOf = {};
@@ -187,15 +187,18 @@
     if (!missing.length) { done(); return; }
     var left = missing.length;
     missing.forEach(function (k) {
-      if (chunks[file][k] === 'loading') { waiting.push(function () { if (--left === 0) done(); }); return; }
+      var key = file + '-' + k;
+      var arrived = function () { if (--left === 0) done(); };
+      if (chunks[file][k] === 'loading') { waiting[key].push(arrived); return; }
       chunks[file][k] = 'loading';
+      waiting[key] = [arrived];
       var script = document.createElement('script');
-      script.src = detail.dir + '/' + file + '-' + k + '.js';
+      script.src = detail.dir + '/' + key + '.js';
       script.onload = script.onerror = function () {
         if (chunks[file][k] === 'loading') chunks[file][k] = 'failed';
-        var w = waiting; waiting = [];
-        w.forEach(function (fn) { fn(); });
-        if (--left === 0) done();
+        var callbacks = waiting[key];
+        delete waiting[key];
+        callbacks.forEach(function (fn) { fn(); });
       };
       document.head.appendChild(script);
     });

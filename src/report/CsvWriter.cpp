@@ -86,10 +86,20 @@ char* CsvWriter::clock(const MergedRow& row, char* out) const {
   // The same rounding to the millisecond as the stamp, so that both columns agree.
   long long ms = std::llround(t * 3600000.0) % 86400000;
   if (ms < 0) ms += 86400000;
-  char text[24];
-  int n = std::snprintf(text, sizeof text, "%lld.%03lld", ms / 1000, ms % 1000);
-  std::memcpy(out, text, static_cast<std::size_t>(n));
-  return out + n;
+  // Digits by hand: this runs once a row, and snprintf was a good part of the row's cost.
+  char digits[8];
+  int n = 0;
+  long long seconds = ms / 1000;
+  do {
+    digits[n++] = static_cast<char>('0' + seconds % 10);
+    seconds /= 10;
+  } while (seconds > 0);
+  while (n > 0) *out++ = digits[--n];
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + ms % 1000 / 100);
+  *out++ = static_cast<char>('0' + ms % 100 / 10);
+  *out++ = static_cast<char>('0' + ms % 10);
+  return out;
 }
 
 void CsvWriter::add(const MergedRow& row) {

@@ -80,6 +80,7 @@ void DetailWriter::add(double t, const double* values, bool breakBefore) {
   if (rows_ == 0) {
     from_ = to_ = t;
     std::fill(last_.begin(), last_.end(), 0);
+    for (std::string& column : columns_) column.reserve(3 * kRowsPerChunk);
   }
   if (breakBefore && (rows_ > 0 || !index_.empty())) breaks_.push_back(rows_);
   from_ = std::min(from_, t);
@@ -92,7 +93,8 @@ void DetailWriter::add(double t, const double* values, bool breakBefore) {
       columns_[c] += '~';
       continue;
     }
-    std::int64_t n = std::llround(scaled);
+    // The values are printed numbers, a hair from a whole count of their last digit.
+    auto n = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
     encode(columns_[c], n - last_[c]);
     last_[c] = n;
   }

@@ -194,7 +194,7 @@ try {
     await settle(page);
     const inWindow = lines.filter(([t]) => t >= a && t <= b);
     const expected = inWindow.length;
-    const drawn = await page.evaluate(([a, b]) => window.vantrixReport.plots.filter((p) => ['height', 'attitude', 'heading'].includes(p.vantrixPanel.id)).map((p) => {
+    const drawn = await page.evaluate(([a, b]) => window.vantrixReport.plots.filter((p) => p.vantrixPanel.kind === 'series').map((p) => {
       const points = [];
       for (let i = 0; i < p.data[0].length; i++) if (p.data[0][i] >= a && p.data[0][i] <= b && p.data[1][i] != null) points.push([p.data[0][i], p.data[1][i]]);
       return [p.vantrixPanel.id, points, p.vantrixThinning.textContent];
@@ -205,7 +205,10 @@ try {
     if (wrong.length) fail(wrong.length + ' height points differ from vantrix.coo, the first ' + JSON.stringify(wrong[0]));
     for (const [id, points, label] of drawn) {
       const n = points.length;
-      if (n !== expected) fail('panel ' + id + ' draws ' + n + ' points in the 2-minute window, which holds ' + expected + ' lines');
+      // The velocity files' lines carry averaged times, a little before the coordinates line of
+      // their step: their count in the window may differ by the line at either edge.
+      const slack = ['height', 'attitude', 'heading'].includes(id) ? 0 : 2;
+      if (Math.abs(n - expected) > slack) fail('panel ' + id + ' draws ' + n + ' points in the 2-minute window, which holds ' + expected + ' lines');
       if (label !== 'every sample') fail('panel ' + id + ' zoomed says ' + JSON.stringify(label));
     }
     if (expected < 100) fail('the 2-minute window holds only ' + expected + ' lines');
