@@ -1,7 +1,12 @@
 #include "compare/RunCompare.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 
 #include "compare/RunFileCompare.h"
@@ -29,13 +34,27 @@ bool isPresent(const std::string& path) {
   return fs::exists(fs::symlink_status(path, error)) && fs::exists(path, error);
 }
 
-// The length of a file's first line without its line end, or none when it has no complete line.
+// The length of a file's first line without its line end, or none when it has no complete line
+// within the first few hundred bytes (longer than any line of a run file) or is no regular file:
+// a device or a FIFO is neither waited for nor read on end, and the comparison then refuses it.
 std::optional<std::size_t> firstLineLength(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || in.eof()) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line.size();
+  constexpr std::size_t kLook = 512;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  char buffer[kLook];
+  ssize_t got = -1;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    do got = ::pread(fd, buffer, kLook, 0);
+    while (got < 0 && errno == EINTR);
+  }
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  const char* end = static_cast<const char*>(std::memchr(buffer, '\n', static_cast<std::size_t>(got)));
+  if (end == nullptr) return std::nullopt;
+  std::size_t length = static_cast<std::size_t>(end - buffer);
+  if (length > 0 && buffer[length - 1] == '\r') --length;
+  return length;
 }
 
 // The kind of a single file: by its name, else by the length of its first line.

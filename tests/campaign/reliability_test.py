@@ -21,6 +21,10 @@ def fs(name):
 
 
 def run(args, cwd=None, timeout=60, limit_memory=False, stdin=subprocess.DEVNULL):
+    # A sanitized build cannot start under an address-space bound (its shadow memory alone is
+    # terabytes): there the outcome is still checked, only without the bound.
+    limit_memory = limit_memory and not os.environ.get("VANTRIX_SANITIZED")
+
     def bounded():
         resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
     return subprocess.run([os.fsencode(a) if isinstance(a, str) else a for a in args], cwd=cwd,
