@@ -5,7 +5,7 @@
 // span, or a page wider than a 390-pixel phone.
 //
 //   node check-report.mjs REPORT_HTML CONSOLE_TXT --panels id,id,... --events N [--screenshot PNG]
-//        [--preview PNG] [--phone PNG] [--desktop PNG]
+//        [--preview PNG] [--phone PNG] [--desktop PNG] [--pdf PDF]
 //        [--coo VANTRIX_COO --zoom-window PNG]   every sample drawn in a 2-minute window
 //        [--gap-break]                           the series break at each GPS time gap and dropout
 //        [--empty]                               a run without samples: "no samples", no NaN
@@ -262,6 +262,17 @@ try {
   if (widths.page > 390 || widths.wide.length) fail('wider than a 390-pixel phone: ' + JSON.stringify(widths));
   if (option('--phone', null)) await phone.page.screenshot({ path: option('--phone'), fullPage: true });
   if (phone.errors.length) fail('script errors on the phone: ' + phone.errors.join(' | '));
+
+  // Print on A4 (186 mm of 96-dpi pixels wide, 273 mm high): every panel within the paper's width
+  // and short enough for one page, so that none is cut.
+  const paper = await openOffline(browser, reportPath, { width: 703, height: 1031 });
+  await paper.page.emulateMedia({ media: 'print' });
+  const tooBig = await paper.page.evaluate(() => Array.from(document.querySelectorAll('section.panel, #lead-aside'))
+    .map((e) => [e.id, Math.round(e.getBoundingClientRect().width), Math.round(e.getBoundingClientRect().height),
+      Math.max(0, ...Array.from(e.querySelectorAll('canvas')).map((c) => Math.round(c.getBoundingClientRect().right - e.getBoundingClientRect().left)))])
+    .filter(([, w, h, c]) => w > 703 || h > 1031 || c > 703));
+  if (tooBig.length) fail('panels that do not fit an A4 page: ' + JSON.stringify(tooBig));
+  if (option('--pdf', null)) await paper.page.pdf({ path: option('--pdf'), format: 'A4' });
 
   console.log(JSON.stringify({ panels, summaryRows: rows.length, requests: requests.length, errors: errors.length }));
 } finally {

@@ -21,7 +21,7 @@ bash "$here/../report/make-run.sh" "$vantrix" "$synth" example "$work/example"
 node "$here/check-report.mjs" "$work/example/report.html" "$work/example/console.txt" \
   --panels "$all_panels" --events 0 --screenshot "$artifacts/report-example.png" \
   --preview "$artifacts/report-preview.png" --desktop "$artifacts/report-desktop.png" \
-  --phone "$artifacts/report-phone.png"
+  --phone "$artifacts/report-phone.png" --pdf "$artifacts/report-a4.pdf"
 
 # Half an hour at 10 lines a second with a GPS outage and a dropout: every line drawn in a
 # 2-minute window, the series broken at both gaps.
