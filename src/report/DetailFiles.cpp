@@ -18,6 +18,20 @@ namespace fs = std::filesystem;
 
 std::string join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
 
+// The process's file mode mask, read without changing it (umask() would, for every thread).
+fs::perms creationMask() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  unsigned mask = 022;
+  if (status) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    }
+    std::fclose(status);
+  }
+  return static_cast<fs::perms>(mask & 0777);
+}
+
 }  // namespace
 
 DetailFolder::DetailFolder(std::string outDir) : outDir_(std::move(outDir)) {}
@@ -39,6 +53,9 @@ const std::string& DetailFolder::path() {
                              ": cannot make a folder: " + std::strerror(errno));
     }
     temp_ = pattern;
+    // mkdtemp makes it for its owner only; the folder is read like the page beside it.
+    std::error_code error;
+    fs::permissions(temp_, fs::perms::all & ~creationMask(), error);
   }
   return temp_;
 }

@@ -131,6 +131,10 @@ TEST(ReportCli, DetailFilesFollowThePage) {
   EXPECT_TRUE(dir.exists("report-data/coo-0.js"));
   EXPECT_TRUE(dir.exists("report-data/coo-1.js"));
   EXPECT_FALSE(dir.exists("report-data/coo-2.js"));
+  // Readable like the page: the folder's mode follows the umask, not mkdtemp's owner-only one.
+  auto perms = std::filesystem::status(dir.file("report-data")).permissions();
+  auto pagePerms = std::filesystem::status(dir.file("report.html")).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::others_read, pagePerms & std::filesystem::perms::others_read);
   std::string summary = dir.read("summary.json");
   EXPECT_NE(summary.find("\"files\": 2"), std::string::npos) << summary;
 
