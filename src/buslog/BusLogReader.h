@@ -42,8 +42,13 @@ class BusLogReader {
   BusLogReader(const BusLogReader&) = delete;
   BusLogReader& operator=(const BusLogReader&) = delete;
 
-  // Ends the reading: the helper thread, if any, is stopped and waited for. Nothing is read after.
-  void stopReading() { blocks_.stopThread(); }
+  // Ends the reading ahead: the helper thread, if any, is stopped and waited for. Words asked for
+  // afterwards are read on this thread (the block at hand was the thread's, and is let go).
+  void stopReading() {
+    blocks_.stopThread();
+    block_ = nullptr;
+    blockWords_ = 0;
+  }
   bool readingAhead() const { return blocks_.threadRunning(); }
 
   // Set once a word was asked for at or past a place where reading the recording failed: the

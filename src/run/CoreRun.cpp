@@ -290,8 +290,10 @@ bool runRecordLoopOnCores(RunState& run, std::FILE* recording, RunOutputs& out, 
     return false;
   }
   // The start of the run (date lines, the listing, the first day following the headers) goes
-  // through the record stream, which reads its first block while the workers start.
-  BusLogReader reader(recording, BusLogReader::kDefaultBlockWords, BusLogReader::Reading::OnThisThread);
+  // through the record stream, read ahead as on one thread: a recording that never gets past its
+  // start (no navigation message) is walked so to its end. Past the start, the stream reads only
+  // the stretches it walks, on this thread.
+  BusLogReader reader(recording, BusLogReader::kDefaultBlockWords, BusLogReader::Reading::Ahead);
   auto pastStart = [&] {
     return !run.clock.firstSamplePending && listingDone(run.stats) && firstDayFixed(run.stats);
   };
@@ -300,6 +302,7 @@ bool runRecordLoopOnCores(RunState& run, std::FILE* recording, RunOutputs& out, 
     std::int64_t header = 0;
     going = streamStep(run, reader, out, header);
   }
+  reader.stopReading();
   if (going)
     loopOverChunks(run, reader, out, progress, *pool, ChunkExit{ChunkExit::AtRecord, reader.irec(), false});
   pool.reset();

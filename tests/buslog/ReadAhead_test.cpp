@@ -61,6 +61,30 @@ TEST(ReadAhead, OnlyRegularFilesOfMoreThanABlockWithBlocksOfAPageOrMoreAreReadAh
   EXPECT_FALSE(stopped.readingAhead());
 }
 
+// Reading ahead stopped in the middle of a run (as the run on several cores does past its start):
+// the words after it, inside the block at hand and beyond, are those of the file.
+TEST(ReadAhead, StoppedPartWayTheWordsReadAfterAreTheFilesWords) {
+  std::vector<std::uint8_t> bytes(3 * 8192 + 100);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  TempRecording file(bytes);
+  for (const std::int64_t stopAt : {1, 2047, 2048, 5000, 12000}) {
+    std::rewind(file.get());
+    BusLogReader reader(file.get(), 2048);
+    ASSERT_TRUE(reader.readingAhead());
+    StoredWord w;
+    std::int64_t n = 0;
+    while (n < stopAt && reader.readWord(w)) ++n;
+    reader.stopReading();
+    EXPECT_FALSE(reader.readingAhead());
+    while (reader.readWord(w)) {
+      const auto at = static_cast<std::size_t>(2 * n);
+      ASSERT_EQ(w, (StoredWord{bytes[at], bytes[at + 1]})) << "word " << n + 1 << ", stopped at " << stopAt;
+      ++n;
+    }
+    EXPECT_EQ(n, static_cast<std::int64_t>(bytes.size() / 2)) << stopAt;
+  }
+}
+
 // Reads the recording of `words` words to its end with skips of random length (some of them past
 // whole blocks; none in the last 10000 words): every word read, with the word number it had, and
 // the number at which the end was met.
