@@ -6,7 +6,6 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -365,12 +364,18 @@ void gatherFileFacts(Run& run, const Outputs& out) {
 // The dialog's start and stop times, from the run's dialog.txt when it has one of the form
 // vantrix-job writes.
 std::optional<runfiles::DialogWindow> readDialogWindow(const std::string& runDir) {
-  std::ifstream in(joinPath(runDir, "dialog.txt"), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(4096, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return runfiles::dialogWindow(text);
+  const std::string path = joinPath(runDir, "dialog.txt");
+  if (!runfiles::fileExists(path)) return std::nullopt;
+  try {
+    // Through the run-file reader: only a regular file, and two short lines of it.
+    RunFileReader reader(path, std::size_t{1} << 12);
+    RunLine line;
+    std::string text;
+    for (int n = 0; n < 2 && reader.nextText(line); ++n) text.append(line.text).append("\n");
+    return runfiles::dialogWindow(text);
+  } catch (const files::FileError&) {
+    return std::nullopt;
+  }
 }
 
 // Why the run, though it exited 0, is no usable result.

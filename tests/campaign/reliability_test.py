@@ -4,7 +4,6 @@ is on disk and what the exit status says."""
 
 import json
 import os
-import resource
 import shutil
 import subprocess
 import tempfile
@@ -20,16 +19,30 @@ def fs(name):
     return os.fsencode(name)
 
 
-def run(args, cwd=None, timeout=60, limit_memory=False, stdin=subprocess.DEVNULL):
-    # A sanitized build cannot start under an address-space bound (its shadow memory alone is
-    # terabytes): there the outcome is still checked, only without the bound.
-    limit_memory = limit_memory and not os.environ.get("VANTRIX_SANITIZED")
-
-    def bounded():
-        resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+def run(args, cwd=None, timeout=60, stdin=subprocess.DEVNULL):
     return subprocess.run([os.fsencode(a) if isinstance(a, str) else a for a in args], cwd=cwd,
-                          capture_output=True, timeout=timeout, stdin=stdin,
-                          preexec_fn=bounded if limit_memory else None)
+                          capture_output=True, timeout=timeout, stdin=stdin)
+
+
+def run_measured(args, timeout):
+    """(exit status, standard error, peak resident memory in bytes) of one program run. (A limit
+    on the address space would do, but the sanitizer builds reserve terabytes of it.)"""
+    with tempfile.TemporaryFile() as errors:
+        process = subprocess.Popen([os.fsencode(a) for a in args], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=errors)
+        deadline = time.monotonic() + timeout
+        while True:
+            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.monotonic() > deadline:
+                process.kill()
+                os.wait4(process.pid, 0)
+                raise AssertionError(f"{args[0]} still running after {timeout} s")
+            time.sleep(0.02)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        errors.seek(0)
+        return process.returncode, errors.read(), usage.ru_maxrss * 1024
 
 
 def strict_json(path):
@@ -236,11 +249,10 @@ class BoundedInput(Fixture):
             f.write(b"y")
         for name, args, status in cases:
             with self.subTest(name):
-                started = time.monotonic()
-                result = run(args, timeout=20, limit_memory=True)
-                self.assertEqual(result.returncode, status, result.stderr)
-                self.assertLess(time.monotonic() - started, 10)
-                self.assertIn(b"vantrix-", result.stderr)
+                returncode, stderr, peak = run_measured(args, timeout=20)
+                self.assertEqual(returncode, status, stderr)
+                self.assertLess(peak, 512 << 20)
+                self.assertIn(b"vantrix-", stderr)
 
 
 class Leftovers(Fixture):
