@@ -301,31 +301,35 @@ class CampaignTable(Fixture):
     def test_stop_lock_and_missing_rows(self):
         with open(self.path("recordings", "slow.bin"), "wb") as f:
             f.truncate(4 << 30)  # zeros vantrix scans for seconds
-        campaign = subprocess.Popen([tool("vantrix-campaign"), self.recordings, self.path("out"), "-j", "3"],
-                                    stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
-        deadline = time.monotonic() + 30
-        runs = self.path("out", "runs")
-        while not (os.path.isdir(runs) and any(n.startswith(".slow.job.") for n in os.listdir(runs))):
-            self.assertLess(time.monotonic(), deadline, "the slow job never started")
-            time.sleep(0.05)
-        second = self.campaign()
-        self.assertEqual(second.returncode, 1, second.stderr)
-        self.assertIn(b"in use by another campaign", second.stderr)
-        time.sleep(0.5)
-        campaign.send_signal(15)
-        _, stderr = campaign.communicate(timeout=30)
-        self.assertEqual(campaign.returncode, 128 + 15, stderr)
-        deadline = time.monotonic() + 10
-        while processes_in(self.root) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual(processes_in(self.root), [])  # parallel and its jobs are gone too
-        self.assertEqual([n for n in os.listdir(self.path("out", "runs")) if n.startswith(".")], [])
-        rows = read_table(self.path("out"))
-        self.assertEqual(rows["slow.bin"]["state"], "missing")
-        self.assertEqual(rows["plain-01.bin"]["state"], "done")
-        with open(self.path("out", "index.html"), encoding="utf-8") as f:
-            self.assertIn("1 missing", f.read())
-        self.assertIn(b"vantrix-campaign: 2 done, 0 failed, 0 stale, 1 missing", stderr)
+        for number, stop in enumerate((15, 1)):  # SIGTERM, SIGHUP (a closed terminal)
+            with self.subTest(signal=stop):
+                out = self.path(f"out{number}")
+                campaign = subprocess.Popen([tool("vantrix-campaign"), self.recordings, out, "-j", "3"],
+                                            stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            start_new_session=True)
+                deadline = time.monotonic() + 30
+                runs = os.path.join(out, "runs")
+                while not (os.path.isdir(runs) and any(n.startswith(".slow.job.") for n in os.listdir(runs))):
+                    self.assertLess(time.monotonic(), deadline, "the slow job never started")
+                    time.sleep(0.05)
+                second = run([tool("vantrix-campaign"), self.recordings, out], timeout=60)
+                self.assertEqual(second.returncode, 1, second.stderr)
+                self.assertIn(b"in use by another campaign", second.stderr)
+                time.sleep(0.5)
+                campaign.send_signal(stop)
+                _, stderr = campaign.communicate(timeout=30)
+                self.assertEqual(campaign.returncode, 128 + stop, stderr)
+                deadline = time.monotonic() + 10
+                while processes_in(self.root) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                self.assertEqual(processes_in(self.root), [])  # parallel and its jobs are gone too
+                self.assertEqual([n for n in os.listdir(runs) if n.startswith(".")], [])
+                rows = read_table(out)
+                self.assertEqual(rows["slow.bin"]["state"], "missing")
+                self.assertEqual(rows["plain-01.bin"]["state"], "done")
+                with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
+                    self.assertIn("1 missing", f.read())
+                self.assertIn(b"vantrix-campaign: 2 done, 0 failed, 0 stale, 1 missing", stderr)
 
     def test_stale_removed_and_failed_rows(self):
         os.mkdir(self.path("recordings", "folder.bin"))
