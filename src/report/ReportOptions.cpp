@@ -5,7 +5,7 @@
 #include <iostream>
 #include <tuple>
 
-#include "page/ClockTime.h"
+#include "runfiles/ClockTime.h"
 
 #include "version/ProgramVersion.h"
 
@@ -90,7 +90,7 @@ files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char*
   for (auto [text, bound, name] :
        {std::tuple{&fromText, &options.fromH, "--from"}, std::tuple{&toText, &options.toH, "--to"}}) {
     if (!*text) continue;
-    *bound = page::parseTime(**text);
+    *bound = runfiles::parseTime(**text);
     if (!*bound) {
       return files::Problem{std::string(name) + " " + **text +
                             ": not a time (hh:mm, hh:mm:ss, hh:mm:ss.s, d+N hh:mm:ss or hours)"};

@@ -6,17 +6,17 @@
 #include "compare/RunVersions.h"
 #include "files/DisplayText.h"
 
-#include "page/ClockTime.h"
 #include "report/TimeStamps.h"
+#include "runfiles/ClockTime.h"
 
 namespace vantrix::report {
 namespace {
 
-using page::clockTime;
 using page::escapeHtml;
 using page::EventPanel;
 using page::htmlTable;
 using page::ReportPage;
+using runfiles::clockTime;
 using runfiles::ConsoleEvent;
 using runfiles::ConsoleLog;
 using runfiles::EventKind;

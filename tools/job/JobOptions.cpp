@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "runfiles/ClockTime.h"
 
 namespace vantrix::job {
 namespace {
@@ -49,8 +53,9 @@ very file as /dev/fd/3. job.json lists as "warnings" why a run that exited 0 is 
 Options (the dialog's values):
   --sub N              navigation subaddress, a whole number from -128 to 127 (default 17)
   --interval SECONDS   output interval (default 1.0; 0 writes every sample)
-  --start HOURS        start time on the sample time scale (default 0)
-  --stop HOURS         stop time (default 9999, that is no stop)
+  --start TIME         start time: hours on the sample time scale, or a GPS clock time
+                       hh:mm[:ss[.s]] ("d+1 hh:mm" on the next day) (default 0)
+  --stop TIME          stop time, as --start (default 9999, that is no stop)
   --velocities         write vantrix.vel and test.vel (the default)
   --no-velocities      positions only
   --report             run vantrix-report on the finished run
@@ -97,6 +102,14 @@ files::Expected<std::optional<JobOptions>> parseJobOptions(const std::vector<std
     }
     if (arg == "--sub" || arg == "--interval" || arg == "--start" || arg == "--stop") {
       if (!takeValue()) return fail(arg + " needs a value");
+      // A clock time goes into the dialog as the hours it stands for, to the last bit.
+      if ((arg == "--start" || arg == "--stop") && value.find(':') != std::string::npos) {
+        std::optional<double> hours = runfiles::parseTime(value);
+        if (!hours) return fail("bad value for " + arg + ": '" + value + "'");
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", *hours);
+        value = text;
+      }
       const bool ok = arg == "--sub" ? isWholeNumberInByteRange(value) : isFiniteNumber(value);
       if (!ok) return fail("bad value for " + arg + ": '" + value + "'");
       (arg == "--sub"        ? o.subaddress

@@ -1,13 +1,13 @@
-// Sample times as clock times. The run's files count hours of GPS time of day from the run's
-// first day, 24 more for each day after it; people read and type "09:40:00", and "d+1 00:02:10"
-// past midnight.
+// Sample times as clock times, for the report, the job tool and other readers of a run. The
+// run's files count hours of GPS time of day from the run's first day, 24 more for each day after
+// it; people read and type "09:40:00", and "d+1 00:02:10" past midnight.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace vantrix::page {
+namespace vantrix::runfiles {
 
 // "hh:mm:ss" with `decimals` (0 to 3) digits of seconds after a point; "d+N " before it on the
 // N-th day after the first (and "d-N " before it). Rounded to the last digit shown, so 9.9999999 h
@@ -20,4 +20,4 @@ std::string clockTime(double hours, int decimals = 0);
 // more, signs inside the clock time, trailing text).
 std::optional<double> parseTime(std::string_view text);
 
-}  // namespace vantrix::page
+}  // namespace vantrix::runfiles

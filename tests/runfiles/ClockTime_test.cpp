@@ -1,12 +1,12 @@
 // Clock times of sample hours, and the times a user may type.
-#include "page/ClockTime.h"
+#include "runfiles/ClockTime.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace vantrix::page {
+namespace vantrix::runfiles {
 namespace {
 
 TEST(ClockTime, FormatsHoursOfTheRunsDays) {
@@ -64,4 +64,4 @@ TEST(ClockTime, RefusesWhatIsNotATime) {
 }
 
 }  // namespace
-}  // namespace vantrix::page
+}  // namespace vantrix::runfiles

@@ -1,10 +1,10 @@
-#include "page/ClockTime.h"
+#include "runfiles/ClockTime.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace vantrix::page {
+namespace vantrix::runfiles {
 namespace {
 
 // Digits only, at least one; advances `text` past them.
@@ -95,4 +95,4 @@ std::optional<double> parseTime(std::string_view text) {
   return static_cast<double>(day * 24 + *h) + static_cast<double>(*m) / 60.0 + seconds / 3600.0;
 }
 
-}  // namespace vantrix::page
+}  // namespace vantrix::runfiles
