@@ -35,7 +35,11 @@ r*v repeats a value, an empty value between two commas keeps the default (zero),
 the list early: "flight042.bin" on one line and "17, 1.0, 0, 48, T" on the next decode
 subaddress 17 of flight042.bin, one line a second, velocity files too.
 
-No other argument is read and nothing else configures a run: a run is its dialog.
+No other argument is read and nothing else configures a run: a run is its dialog. The one
+setting from the environment changes no output, only how many threads a large recording is read
+and walked with:
+  VANTRIX_THREADS  threads to use (default: the processors the process may run on, at most 8,
+                   and 1 on fewer than 3); 1 runs the loop on one thread
 
 Options (each alone, in place of a run):
   --help       show this text and exit
