@@ -1,8 +1,8 @@
 // The recording as a sequence of fixed-size blocks at block-aligned offsets, read in order: by
 // the helper thread ahead of the main thread when the recording is a regular file of more than one
-// block (and a block at least a page), on the main thread otherwise (a pipe, a memory stream) or when the thread cannot
-// start. Both deliver the same blocks, with the end of the recording and a failed read in the
-// block where they happen.
+// block (and a block at least a page), on the main thread otherwise (a pipe, a memory stream, a
+// small file) or when the thread cannot start. Both deliver the same blocks, with the end of the
+// recording and a failed read in the block where they happen.
 #pragma once
 
 #include <cstddef>
