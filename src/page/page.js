@@ -206,8 +206,8 @@
   // The rows of the loaded chunks in [min, max] (and one either side), as plot data: a row of
   // nulls after each gap, min and max per bucket when there are many.
   function windowData(panel, numbers, min, max) {
-    var file = chunks[panel.detail.file], spec = panel.detail.columns;
-    var x = [], ys = spec.map(function () { return []; });
+    var file = chunks[panel.detail.file], wanted = panel.detail.columns;
+    var x = [], ys = wanted.map(function () { return []; });
     numbers.forEach(function (k) {
       var chunk = file[k];
       if (typeof chunk !== 'object') return;
@@ -222,7 +222,7 @@
           ys.forEach(function (y) { y.push(null); });
         }
         x.push(t[i]);
-        spec.forEach(function (s, c) {
+        wanted.forEach(function (s, c) {
           var a = chunk.columns[s[0]][i];
           ys[c].push(s.length > 1 ? (a == null || chunk.columns[s[1]][i] == null ? null : a - chunk.columns[s[1]][i]) : a);
         });
