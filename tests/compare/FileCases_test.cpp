@@ -349,7 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
              .options = "--tolerance lat_deg=nan",
              .exit = 2,
              .error = "lat_deg"},
-        Case{.name = "UnknownOption", .options = "--frobnicate", .exit = 2, .error = "frobnicate"}),
+        Case{.name = "UnknownOption",
+             .options = "--frobnicate",
+             .exit = 2,
+             .error = "unknown option --frobnicate"},
+        Case{.name = "UnknownShortOption", .options = "-q", .exit = 2, .error = "unknown option -q"}),
     [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // The console's summary compared value by value, with and without a tolerance.
@@ -532,6 +536,9 @@ TEST(CompareHtml, FindingsAndPanelsOfWhatDiffers) {
   EXPECT_NE(html.find("coo-lat_deg"), std::string::npos);
   EXPECT_NE(html.find("\"x\":[9.5011111]"), std::string::npos);  // line 5's time
   EXPECT_EQ(html.find("\"x\":[48."), std::string::npos);
+  EXPECT_NE(html.find("1 line differs; largest difference 0.0000001"), std::string::npos);  // lat's note
+  // Every panel opens on the stretch from the first difference to the last.
+  EXPECT_NE(html.find("\"span\":[9.50"), std::string::npos);
 }
 
 // The text report counts line-end differences in words: one line end, or several lines.
