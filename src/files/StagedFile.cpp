@@ -151,7 +151,7 @@ std::string nameList(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void commitStaged(std::span<StagedFile* const> files) {
+void checkStaged(std::span<StagedFile* const> files) {
   for (StagedFile* file : files) file->close();
   // A folder in a file's place would fail its rename after others had moved: look first.
   for (StagedFile* file : files) {
@@ -161,6 +161,10 @@ void commitStaged(std::span<StagedFile* const> files) {
                       ": a folder is in its place (no file was replaced)");
     }
   }
+}
+
+void commitStaged(std::span<StagedFile* const> files) {
+  checkStaged(files);
   // Replacing a large earlier file frees its pages inside the rename: side by side, not in turn.
   std::vector<std::exception_ptr> errors(files.size());
   {

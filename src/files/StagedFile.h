@@ -79,4 +79,8 @@ class StagedFile {
 // still hold their earlier content.
 void commitStaged(std::span<StagedFile* const> files);
 
+// The first two steps of commitStaged alone (it repeats them at no cost): for a caller that has
+// more to put in place between the check and the renames.
+void checkStaged(std::span<StagedFile* const> files);
+
 }  // namespace vantrix::files

@@ -439,6 +439,7 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   out.json.write("\n");
   // Everything is written: only now do the files take their names.
   StagedFile* files[] = {&out.html, &out.kmlFile, &out.gpxFile, &out.csvFile, &out.json};
+  files::checkStaged(files);  // before the detail folder moves: a refused file changes nothing
   detail.commit();
   files::commitStaged(files);
   for (const std::string& warning : run.facts.warnings)

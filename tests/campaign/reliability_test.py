@@ -189,11 +189,23 @@ class HostileNames(Fixture):
 
 
 class ReportLeavesTheEarlierOne(Fixture):
+    @staticmethod
+    def tree(folder):
+        """Every file under folder with its bytes."""
+        return {os.path.relpath(os.path.join(d, f), folder): read_bytes(os.path.join(d, f))
+                for d, _, names in os.walk(folder) for f in names}
+
     def test_failed_rename_target_replaces_nothing(self):
+        # Long enough, with every sample, that the page keeps its detail chunks in report-data/.
+        long_flight = self.path("recordings", "long.bin")
+        synth(long_flight, ["--duration", "300", "--seed", "3"])
         out = self.path("out")
-        self.assertEqual(self.job(self.plain, out, "--report").returncode, 0)
+        self.assertEqual(self.job(long_flight, out, "--report", "--interval", "0").returncode, 0)
         names = ["report.html", "track.kml", "vantrix.csv", "summary.json"]
         before = {name: read_bytes(os.path.join(out, name)) for name in names}
+        details = self.tree(os.path.join(out, "report-data"))
+        self.assertTrue(details)
+        details_folder = os.stat(os.path.join(out, "report-data")).st_ino
         os.remove(os.path.join(out, "track.gpx"))
         os.mkdir(os.path.join(out, "track.gpx"))
         open(os.path.join(out, "track.gpx", "keep"), "w").close()
@@ -201,6 +213,8 @@ class ReportLeavesTheEarlierOne(Fixture):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"track.gpx: a folder is in its place", result.stderr)
         self.assertEqual({name: read_bytes(os.path.join(out, name)) for name in names}, before)
+        self.assertEqual(self.tree(os.path.join(out, "report-data")), details)  # the page's chunks too
+        self.assertEqual(os.stat(os.path.join(out, "report-data")).st_ino, details_folder)  # not replaced
         self.assertEqual([n for n in os.listdir(out) if n.startswith(".")], [])
 
     def test_planted_link_is_not_followed(self):
