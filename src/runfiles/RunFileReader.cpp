@@ -42,6 +42,7 @@ RunFileReader::RunFileReader(const std::string& path, std::size_t blockSize)
     throw RunFileError(path, 0, directory ? "is a directory" : "not a regular file");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  left_ = static_cast<std::uint64_t>(info.st_size);
   file_ = ::fdopen(fd, "rb");
   if (file_ == nullptr) {
     const int error = errno;
@@ -65,7 +66,12 @@ bool RunFileReader::fill() {
     throw RunFileError(path_, lineNumber_ + 1,
                        "line longer than " + std::to_string(block_.size()) + " bytes");
   }
-  std::size_t got = std::fread(block_.data() + end_, 1, block_.size() - end_, file_);
+  // No further than the size the file had when opened: a file that grows meanwhile (a run still
+  // writing) is read as it was, never followed.
+  std::size_t room = block_.size() - end_;
+  if (room > left_) room = static_cast<std::size_t>(left_);
+  std::size_t got = room == 0 ? 0 : std::fread(block_.data() + end_, 1, room, file_);
+  left_ -= got;
   if (got == 0) {
     if (std::ferror(file_)) throw RunFileError(path_, 0, std::string("read failed: ") + std::strerror(errno));
     atEnd_ = true;

@@ -4,6 +4,7 @@
 // until the next call of next(). Memory stays bounded whatever the file's size.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -83,8 +84,9 @@ class RunFileReader {
   FieldCheck check_;
   std::FILE* file_ = nullptr;
   std::vector<char> block_;
-  std::size_t begin_ = 0;  // first unread byte in block_
-  std::size_t end_ = 0;    // one past the last valid byte in block_
+  std::size_t begin_ = 0;   // first unread byte in block_
+  std::size_t end_ = 0;     // one past the last valid byte in block_
+  std::uint64_t left_ = 0;  // bytes of the file (its size when opened) not yet read
   bool atEnd_ = false;
   std::size_t lineNumber_ = 0;
   std::vector<FieldText> fields_;

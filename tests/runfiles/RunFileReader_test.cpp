@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                  crlf(replaced(replaced(kCoo, 37, "*********"), 62, "-NaN     ")), 1, 0, "", false},
         ReadCase{"CutLastLine", RunFile::Coordinates, crlf(kCoo) + kCoo.substr(0, 40), 1, 0, "", true},
         ReadCase{"CutInsideLineEnd", RunFile::Velocities, crlf(kVel) + kVel + "\r", 1, 0, "", true},
+        // Longer than a line and no line end: no killed run writes that, so it is no cut line.
+        ReadCase{"NoLineEnd", RunFile::Coordinates, kCoo + kCoo, 0, 1, "no line end", false},
+        ReadCase{"CrOnlyLineEnds", RunFile::Coordinates, kCoo + "\r" + kCoo + "\r", 0, 1, "no line end",
+                 false},
         ReadCase{"LfOnly", RunFile::Coordinates, crlf(kCoo) + kCoo + "\n", 1, 2, "CR LF", false},
         ReadCase{"ShortLine", RunFile::Coordinates, crlf(kCoo) + crlf(kCoo.substr(1)), 1, 2,
                  "length 81 instead of 82", false},
@@ -82,6 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NumberNotRightAligned", RunFile::Coordinates, crlf(replaced(kCoo, 37, "632.8    ")), 0, 1,
                  "height_m", false}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+
+// A file is read as large as it was when opened (a run still writing is not followed), and only a
+// regular file is read at all.
+TEST(RunFileBounds, GrowingFileAndDevices) {
+  ScratchDir dir;
+  dir.write("vantrix.coo", crlf(kCoo) + crlf(kCoo));
+  RunFileReader reader(dir.file("vantrix.coo"), coordinatesFile().layout);
+  dir.write("vantrix.coo", crlf(kCoo) + crlf(kCoo) + crlf(kCoo) + crlf(kCoo));  // grows meanwhile
+  RunLine line;
+  std::size_t lines = 0;
+  while (reader.next(line)) ++lines;
+  EXPECT_EQ(lines, 2u);
+  EXPECT_THROW(RunFileReader("/dev/zero", coordinatesFile().layout), RunFileError);
+  EXPECT_THROW(RunFileReader(dir.path(), coordinatesFile().layout), RunFileError);
+}
 
 TEST(RunFileFields, KeepRawTextBesideTheValue) {
   ScratchDir dir;
