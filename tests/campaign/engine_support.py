@@ -99,3 +99,14 @@ class EngineTest(unittest.TestCase):
 
         self.wait_until("no job started running", running, timeout)
         return found[0]
+
+
+def slow_programs(folder, seconds):
+    """A folder for VANTRIX_BIN_DIR whose vantrix waits SECONDS before the real one runs: jobs
+    long enough to lose a node or cancel a job in the middle of them, with the same results."""
+    os.makedirs(folder, exist_ok=True)
+    wrapper = os.path.join(folder, "vantrix")
+    with open(wrapper, "w") as f:
+        f.write(f"#!/bin/sh\nsleep {seconds}\nexec {tool('vantrix')} \"$@\"\n")
+    os.chmod(wrapper, 0o755)
+    return folder
