@@ -106,7 +106,11 @@ LogLevel VERBOSE
         with open(os.path.join(remote_out, "joblog")) as f:
             entries = [line.split("\t") for line in f.read().splitlines()[1:]]
         self.assertEqual(len(entries), len(RECORDINGS))
-        self.assertTrue(all(entry[1] == login for entry in entries), entries)  # each job went over ssh
+        # Each job went over ssh, by the given login with keep-alive options before its host.
+        command, host = login.rsplit(" ", 1)
+        for entry in entries:
+            self.assertTrue(entry[1].startswith(command + " -o ServerAliveInterval=") and entry[1].endswith(" " + host),
+                            entry[1])
         self.sshd_log.seek(0)
         self.assertIn("Accepted publickey", self.sshd_log.read())
 
