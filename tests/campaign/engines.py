@@ -164,7 +164,8 @@ SlurmctldHost=head({HEAD_ADDRESS})
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
-AuthInfo=socket={state['munge_socket']}
+# cred_expire: how long a requeued job waits before it may start again (120 s by default).
+AuthInfo=socket={state["munge_socket"]},cred_expire=10
 CredType=cred/munge
 StateSaveLocation={d}/ctld
 SlurmdSpoolDir={d}/spool/%n
@@ -202,7 +203,7 @@ PartitionName=batch Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 def slurmdbd_conf(state, password):
     d = state["dir"]
     return f"""AuthType=auth/munge
-AuthInfo=socket={state['munge_socket']}
+AuthInfo=socket={state["munge_socket"]}
 DbdHost=head
 DbdAddr={HEAD_ADDRESS}
 SlurmUser=root
