@@ -353,6 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
              .options = "--frobnicate",
              .exit = 2,
              .error = "unknown option --frobnicate"},
+        Case{.name = "TolerancePartlyANumber",
+             .options = "--tolerance lat_deg=1e-6x",
+             .exit = 2,
+             .error = "lat_deg"},
         Case{.name = "UnknownShortOption", .options = "-q", .exit = 2, .error = "unknown option -q"}),
     [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
@@ -380,6 +384,8 @@ TEST(CompareConsole, SummaryValueByValue) {
     const nlohmann::json* entry = fileEntry(r.json, "console.txt");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->at("verdict"), tolerant ? "within tolerance" : "differs");
+    EXPECT_EQ(entry->at("differing_lines"), tolerant ? 0 : 1);
+    EXPECT_EQ(entry->at("within_tolerance_lines"), tolerant ? 1 : 0);
     ASSERT_EQ(entry->at("summary").size(), 1u) << entry->dump();
     const nlohmann::json& value = entry->at("summary")[0];
     EXPECT_EQ(value.at("name"), "duration_min");
@@ -406,6 +412,54 @@ TEST(CompareConsole, IntegerSummaryValue) {
       << r.out;
 }
 
+// A line at the end of one console only is counted, as any line found in one file only.
+TEST(CompareConsole, LineAtTheEndOfOneOnly) {
+  ScratchDir oldDir, newDir;
+  Files files{{"console.txt", console()}};
+  write(oldDir, files);
+  files["console.txt"].push_back(" one more line");
+  write(newDir, files);
+  CompareResult r = runCompare("--json " + shellQuoted(oldDir.file("console.txt")) + " " +
+                               shellQuoted(newDir.file("console.txt")));
+  ASSERT_EQ(r.exitStatus, 1) << r.out << r.err;
+  const nlohmann::json& file = r.json.at("files").at(0);
+  EXPECT_EQ(file.at("only_in_new"), 1);
+  EXPECT_EQ(file.at("new_lines"), 9);
+}
+
+// Files of the same size are compared byte for byte to their ends, past the first large read.
+TEST(CompareFiles, SameSizeDifferingOnlyNearTheEnd) {
+  ScratchDir oldDir, newDir;
+  Lines lines;  // 2.5 MB: 30,000 lines a tenth of a second apart
+  for (int n = 0; n < 30000; ++n) {
+    char line[128];
+    std::snprintf(line, sizeof line, " %10.7f%12.7f%13.7f%9.1f%8.3f%8.3f%9.3f %11.2f", 9.5 + n / 36000.0,
+                  48.3538, 11.7861, 453.5, 0.5, -1.25, 173.001, 453.54);
+    lines.emplace_back(line);
+  }
+  Files files{{"vantrix.coo", lines}};
+  write(oldDir, files);
+  replace(files["vantrix.coo"], 29999, 23, "9");
+  write(newDir, files);
+  CompareResult r = runCompare("--json " + shellQuoted(oldDir.path()) + " " + shellQuoted(newDir.path()));
+  ASSERT_EQ(r.exitStatus, 1) << r.out << r.err;
+  EXPECT_EQ(fileEntry(r.json, "vantrix.coo")->at("differing_lines"), 1);
+}
+
+// A folder with no file of a run against one with a file is a difference; two such folders
+// are trouble (probably not run folders at all).
+TEST(CompareFolders, RunFilesInOneFolderOnlyOrInNeither) {
+  ScratchDir oldDir, newDir;
+  write(newDir, {{"vantrix.coo", coordinates()}});
+  CompareResult r = runCompare("--json " + shellQuoted(oldDir.path()) + " " + shellQuoted(newDir.path()));
+  ASSERT_EQ(r.exitStatus, 1) << r.out << r.err;
+  EXPECT_EQ(fileEntry(r.json, "vantrix.coo")->at("in_old"), false);
+  ScratchDir emptyDir;
+  r = runCompare(shellQuoted(oldDir.path()) + " " + shellQuoted(emptyDir.path()));
+  EXPECT_EQ(r.exitStatus, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("holds vantrix.coo, vantrix.vel or test.vel"), std::string::npos) << r.err;
+}
+
 // A file only one run has is a difference; a file neither has is not.
 TEST(CompareFolders, FilePresentInOneRunOnly) {
   ScratchDir oldDir, newDir;
@@ -419,6 +473,8 @@ TEST(CompareFolders, FilePresentInOneRunOnly) {
   EXPECT_EQ(fileEntry(r.json, "vantrix.vel")->at("verdict"), "differs");
   EXPECT_EQ(fileEntry(r.json, "vantrix.vel")->at("in_new"), true);
   EXPECT_EQ(fileEntry(r.json, "test.vel")->at("verdict"), "absent in both");
+  EXPECT_EQ(fileEntry(r.json, "test.vel")->at("old_path"), oldDir.file("test.vel"));
+  EXPECT_EQ(fileEntry(r.json, "test.vel")->at("new_path"), newDir.file("test.vel"));
   EXPECT_EQ(fileEntry(r.json, "console.txt"), nullptr);
 }
 
@@ -437,6 +493,7 @@ TEST(CompareText, FirstDifferenceWithMarker) {
                          "\n    NEW " + files["vantrix.coo"][2] + "\n" + std::string(8 + 22, ' ') + "^\n";
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
   // The table of the columns that differ, with the one that does.
+  EXPECT_NE(r.out.find("\n  lat_deg "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n  column                   unit   differing"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n  lat_deg                  deg            1 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nresult: differs\n"), std::string::npos) << r.out;
@@ -539,6 +596,21 @@ TEST(CompareHtml, FindingsAndPanelsOfWhatDiffers) {
   EXPECT_NE(html.find("1 line differs; largest difference 0.0000001"), std::string::npos);  // lat's note
   // Every panel opens on the stretch from the first difference to the last.
   EXPECT_NE(html.find("\"span\":[9.50"), std::string::npos);
+}
+
+// The text report names the first "*" against a number of a column, also when it is the only one.
+TEST(CompareText, StarAgainstNumber) {
+  ScratchDir oldDir, newDir;
+  Files files{{"vantrix.coo", coordinates()}};
+  write(oldDir, files);
+  replace(files["vantrix.coo"], 2, 37, "*********");
+  write(newDir, files);
+  CompareResult r =
+      runCompare(shellQuoted(oldDir.file("vantrix.coo")) + " " + shellQuoted(newDir.file("vantrix.coo")));
+  ASSERT_EQ(r.exitStatus, 1) << r.err;
+  EXPECT_NE(r.out.find("  height_m: 1 line with \"*\", NaN or Inf against a number, first at line 2/2: "),
+            std::string::npos)
+      << r.out;
 }
 
 // The text report counts line-end differences in words: one line end, or several lines.
