@@ -1,16 +1,20 @@
 """The Snakemake workflow with the local profile: a dry run lists one job per recording (so
 does one with the Slurm profile), a run with --cores 4 gives the run folders GNU parallel gives,
-a touched recording reruns only its job and the table, changed job options rerun every job."""
+a touched recording reruns only its job and the table, changed job options rerun every job.
+
+Each test runs its own copy of the workflow and of the programs: what Snakemake plans depends on
+the time stamps of the programs and on the text of the rules, and a rebuild or a checkout of the
+tree while the test runs would change those under it."""
 
 import os
 import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
-from campaign_support import LONG_NAME, ODD_NAME, RUN_FILES, SOURCE_DIR, TOOL_DIR, make_recordings, read_bytes, read_csv, tool
+from campaign_support import (LONG_NAME, ODD_NAME, RUN_FILES, SOURCE_DIR, make_recordings, read_bytes, read_csv,
+                              readable_copy_of_tools)
 
 RECORDINGS = ["plain-01", "gps-outage", "midnight", "with blank", LONG_NAME, "empty"]
 
@@ -21,15 +25,17 @@ class SnakemakeCampaign(unittest.TestCase):
         self.recordings = os.path.join(self.root, "recordings")
         self.paths = make_recordings(self.recordings, RECORDINGS)
         self.out = os.path.join(self.root, "out")
+        self.workflow = shutil.copytree(os.path.join(SOURCE_DIR, "campaign"), os.path.join(self.root, "workflow"))
+        self.bin = readable_copy_of_tools(os.path.join(self.root, "bin"))
 
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
     def snakemake(self, *extra, config=(), profile="local", expect=0):
-        command = ["snakemake", "--snakefile", os.path.join(SOURCE_DIR, "campaign", "Snakefile"),
-                   "--profile", os.path.join(SOURCE_DIR, "campaign", "profiles", profile),
+        command = ["snakemake", "--snakefile", os.path.join(self.workflow, "Snakefile"),
+                   "--profile", os.path.join(self.workflow, "profiles", profile),
                    "--directory", os.path.join(self.root, "work"), *extra, "--config",
-                   f"recordings={self.recordings}", f"out={self.out}", f"bin={TOOL_DIR}", *config]
+                   f"recordings={self.recordings}", f"out={self.out}", f"bin={self.bin}", *config]
         result = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL)
         self.assertEqual(result.returncode, expect, result.stdout + result.stderr)
         return result.stdout + result.stderr
@@ -54,7 +60,7 @@ class SnakemakeCampaign(unittest.TestCase):
 
         self.snakemake("--cores", "4")
         reference = os.path.join(self.root, "parallel")
-        engine = subprocess.run([tool("vantrix-campaign"), self.recordings, reference, "-j", "4"],
+        engine = subprocess.run([os.path.join(self.bin, "vantrix-campaign"), self.recordings, reference, "-j", "4"],
                                 capture_output=True, text=True, stdin=subprocess.DEVNULL)
         self.assertEqual(engine.returncode, 0, engine.stderr)
         self.assertEqual(sorted(os.listdir(os.path.join(self.out, "runs"))), sorted(RECORDINGS))
@@ -70,9 +76,10 @@ class SnakemakeCampaign(unittest.TestCase):
 
         self.assertEqual(self.planned(self.snakemake("-n")), {})  # nothing to do
         before = self.folder_ids()
-        time.sleep(0.05)
+        # The recording made newer than its job's output by a set step, not by the clock.
         touched = self.paths[RECORDINGS.index("with blank")]
-        os.utime(touched)
+        made = os.stat(os.path.join(self.out, "status", "with blank")).st_mtime_ns
+        os.utime(touched, ns=(made + 1_000_000, made + 1_000_000))
         dry = self.snakemake("-n")
         self.assertEqual(self.planned(dry), {"all": 1, "index": 1, "job": 1})
         self.assertIn(f"output: {os.path.join(self.out, 'status', 'with blank')}\n", dry)
