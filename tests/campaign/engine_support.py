@@ -13,7 +13,15 @@ import time
 import unittest
 
 import engines as engines_module
-from campaign_support import RUN_FILES, make_recordings, read_bytes, read_csv, tool
+import csv
+
+from campaign_support import RUN_FILES, make_recordings, read_bytes, tool
+
+
+def read_csv(path):
+    """campaign.csv by recording; names that are not UTF-8 kept as their bytes (surrogates)."""
+    with open(path, newline="", encoding="utf-8", errors="surrogateescape") as f:
+        return {row["recording"]: row for row in csv.DictReader(f)}
 
 _own_state = None
 
