@@ -78,7 +78,8 @@ class EngineTest(unittest.TestCase):
     def assert_same_runs(self, out, reference, extra_files=()):
         """Every run folder and the table equal the reference campaign's (job.json names hosts)."""
         runs = sorted(os.listdir(os.path.join(reference, "runs")))
-        self.assertEqual(sorted(n for n in os.listdir(os.path.join(out, "runs")) if not n.startswith(".")), runs)
+        # No hidden folder of a job lost with its node or host is left behind either.
+        self.assertEqual(sorted(os.listdir(os.path.join(out, "runs"))), runs)
         for name in runs:
             folder = os.path.join(out, "runs", name)
             listed = sorted(f for f in os.listdir(folder) if f not in extra_files)
