@@ -12,7 +12,10 @@
 # read once so the page cache is warm; vantrix runs with "17, 0, 0, 999, T" and its console is
 # captured. Each round times vantrix (in a directory of its own) and vantrix-report on the
 # finished run back to back, in alternating order. Printed: the median of the per-round ratios,
-# their range, the median times, and the report's memory and size.
+# their range, the median times, and the report's memory and size. The run folder keeps its
+# dialog as dialog.txt (as vantrix-job does), so the report reads the recording again for the
+# navigation quality; the last figures are the report's time and memory without it (dialog.txt
+# moved aside), in rounds of their own.
 #
 # Usage: bench/report.sh [--rounds N] [--keep] [--scratch DIR]
 # Needs: cmake, ninja, a C++20 compiler, CLI11, nlohmann/json, GNU time (/usr/bin/time), about
@@ -37,6 +40,7 @@ cat "$scratch/r1g.bus" >/dev/null
 printf '%s\n%s\n' "$scratch/r1g.bus" "17, 0, 0, 999, T" >"$scratch/dialog"
 mkdir -p "$scratch/run" "$scratch/again"
 (cd "$scratch/run" && "$vantrix" <"$scratch/dialog" >console.txt)
+cp "$scratch/dialog" "$scratch/run/dialog.txt"
 echo "   $(wc -l <"$scratch/run/vantrix.coo") lines per file"
 
 div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a / b }'; }
@@ -68,3 +72,22 @@ if [ -d "$scratch/out/report-data" ]; then
   printf '   %-13s %12d bytes in %d files\n' "report-data/" "$(du -sb "$scratch/out/report-data" | cut -f1)" \
     "$(find "$scratch/out/report-data" -type f | wc -l)"
 fi
+
+echo "== the navigation quality's share: vantrix-report with and without the recording"
+runReportWithout() {
+  mv "$scratch/run/dialog.txt" "$scratch/dialog.off"
+  "$report" "$scratch/run" -o "$scratch/out" 2>/dev/null
+  mv "$scratch/dialog.off" "$scratch/run/dialog.txt"
+}
+with=() without=()
+for round in $(seq 1 "$rounds"); do
+  if [ $((round % 2)) = 1 ]; then a=$(seconds runReport); b=$(seconds runReportWithout)
+  else b=$(seconds runReportWithout); a=$(seconds runReport); fi
+  with+=("$a") without+=("$b")
+  printf '   round %d: with %.2f s, without %.2f s\n' "$round" "$a" "$b"
+done
+printf '   with the quality %.2f s, without %.2f s (medians)\n' "$(median "${with[@]}")" "$(median "${without[@]}")"
+mv "$scratch/run/dialog.txt" "$scratch/dialog.off"
+"/usr/bin/time" -f %M -o "$scratch/rss" "$report" "$scratch/run" -o "$scratch/out" 2>/dev/null
+mv "$scratch/dialog.off" "$scratch/run/dialog.txt"
+printf '   peak resident size without the quality %.1f MiB\n' "$(div "$(cat "$scratch/rss")" 1024)"

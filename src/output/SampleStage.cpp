@@ -170,9 +170,15 @@ bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
   if (clock.consoleLineDue) writeConsoleSampleLine(run, out.console);
 
   // 5. Time-advance guard: a repeated sample, or time running backwards, is dropped here.
-  if (st.thr - st.lastOutputTime <= kTimeAdvanceGuard) return true;
+  if (st.thr - st.lastOutputTime <= kTimeAdvanceGuard) {
+    if (out.observer != nullptr) [[unlikely]]
+      out.observer->sampleHandled(run, st.thr, source == SampleSource::Navigation);
+    return true;
+  }
 
-  // 6. Output step, spaced by time of day.
+  // 6. Output step, spaced by time of day. An averaged step changes the time; the coordinates line
+  // carries the sample's own.
+  const double sampleTime = st.thr;
   const double dt = clock.currentTime - clock.lastOutputCurrentTime;
   if (dt > stepThreshold(p.outputInterval) && st.thr > st.lastOutputTime)
     writeOutputStep(run, out, dt);
@@ -184,6 +190,9 @@ bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
 
   // 8. First sample.
   if (clock.firstSamplePending) takeFirstSample(run);
+
+  if (out.observer != nullptr) [[unlikely]]
+    out.observer->sampleHandled(run, sampleTime, source == SampleSource::Navigation);
 
   // 9. Stop test, strict.
   return !(st.thr > p.stopTime);

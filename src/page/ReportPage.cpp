@@ -166,6 +166,16 @@ void ReportPage::addPanel(EventPanel panel) {
   panelsJson_.push_back(object.dump());
 }
 
+void ReportPage::addPanel(const QualityPanel& panel) {
+  json fom = json::array({json::array(), json::array(), json::array()});
+  for (const auto& digits : panel.fom)
+    for (std::size_t d = 0; d < 3; ++d) fom[d].push_back(digits[d]);
+  json object = {{"kind", "quality"},     {"id", "quality"},      {"title", panel.title},
+                 {"note", panel.note},    {"modes", panel.modes}, {"colours", panel.colours},
+                 {"x", numbers(panel.x)}, {"mode", panel.mode},   {"fom", fom}};
+  panelsJson_.push_back(object.dump());
+}
+
 void ReportPage::addBand(double fromH, double toH, const std::string& kind) {
   if (!(std::isfinite(fromH) && std::isfinite(toH))) return;
   bandsJson_.push_back(json::array({fromH, toH, kind}).dump());

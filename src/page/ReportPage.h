@@ -6,6 +6,7 @@
 // panels in the order added. Series panels share one time axis, with a synced cursor and zoom.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,19 @@ struct EventPanel {
   double fromH = 0, toH = 0;  // the time span of the other panels, so the strip lines up
 };
 
+// The navigation unit's quality over time: its mode as coloured bands, the figure-of-merit
+// digits as step lines. Each entry holds until the next; `mode` indexes `modes` (and `colours`,
+// "#rrggbb"). Without entries the panel shows its note (why there is no quality). The ground
+// track takes the colour of the mode at each point when the page has such a panel.
+struct QualityPanel {
+  std::string title = "Navigation quality";
+  std::string note;
+  std::vector<std::string> modes, colours;
+  std::vector<double> x;
+  std::vector<int> mode;
+  std::vector<std::array<int, 3>> fom;
+};
+
 std::string escapeHtml(std::string_view text);
 
 // A table of (label, value, unit) rows, class "summary", with the given id.
@@ -87,6 +101,7 @@ class ReportPage {
   void addPanel(SeriesPanel panel);
   void addPanel(TrackPanel panel);
   void addPanel(EventPanel panel);
+  void addPanel(const QualityPanel& panel);
   // The time range the panels open with (hours); without it each panel shows all its data.
   void setTimeSpan(double fromH, double toH) {
     spanFrom_ = fromH;

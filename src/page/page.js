@@ -384,6 +384,84 @@
     keep(plot, panel, box);
   }
 
+  // The unit's mode as coloured bands behind its figure-of-merit digits as step lines. Each entry
+  // holds until the next one.
+  var quality = null;
+  data.panels.forEach(function (p) { if (p.kind === 'quality' && p.x.length) quality = p; });
+  function qualityAt(time) {
+    var x = quality.x, lo = 0, hi = x.length - 1;
+    if (!(time >= x[0])) return -1;
+    while (lo < hi) { var mid = (lo + hi + 1) >> 1; if (x[mid] <= time) lo = mid; else hi = mid - 1; }
+    return lo;
+  }
+  function modeColourAt(time) {
+    var k = qualityAt(time);
+    return k < 0 ? quality.colours[quality.colours.length - 1] : quality.colours[quality.mode[k]];
+  }
+
+  function qualityPanel(panel, index) {
+    var box = addPanel(panel, index);
+    if (!panel.x.length) {
+      box.setAttribute('data-quality', 'none');
+      var none = document.createElement('p');
+      none.className = 'empty';
+      none.id = 'quality-missing';
+      none.textContent = 'no navigation quality: the recording is not at hand';
+      box.appendChild(none);
+      return;
+    }
+    box.setAttribute('data-quality', 'samples');
+    var legend = document.createElement('p');
+    legend.className = 'mode-legend';
+    var seen = {};
+    panel.mode.forEach(function (m) { seen[m] = true; });
+    panel.modes.forEach(function (name, i) {
+      if (!seen[i]) return;
+      var item = document.createElement('span');
+      item.className = 'mode-swatch';
+      item.setAttribute('data-mode', name);
+      var swatch = document.createElement('i');
+      swatch.style.background = panel.colours[i];
+      item.appendChild(swatch);
+      item.appendChild(document.createTextNode(name));
+      legend.appendChild(item);
+    });
+    box.appendChild(legend);
+    var stepped = uPlot.paths.stepped({ align: 1 });
+    var series = [{ label: 'time', value: legendTime },
+      { label: 'mode', scale: 'mode', paths: function () { return null; }, points: { show: false },
+        value: function (u, v) { return v == null ? '' : panel.modes[v] || ''; } }];
+    ['FOM 1', 'FOM 2', 'FOM 3'].forEach(function (label, i) {
+      series.push({ label: label, stroke: palette[[1, 2, 6][i]], width: 1.5, paths: stepped,
+        dash: i === 1 ? [6, 3] : i === 2 ? [2, 3] : undefined, points: { show: false } });
+    });
+    // Bands: a light tint over the panel's height and a solid strip along its top.
+    function drawModes(u) {
+      var ctx = u.ctx, top = u.bbox.top, height = u.bbox.height, left = u.bbox.left, right = left + u.bbox.width;
+      var strip = Math.round(10 * devicePixelRatio);
+      ctx.save();
+      for (var i = 0; i + 1 < panel.x.length; i++) {
+        var x0 = Math.max(left, u.valToPos(panel.x[i], 'x', true));
+        var x1 = Math.min(right, u.valToPos(panel.x[i + 1], 'x', true));
+        if (!(x1 > x0 - 1)) continue;
+        ctx.fillStyle = panel.colours[panel.mode[i]];
+        ctx.globalAlpha = 0.16;
+        ctx.fillRect(x0, top, Math.max(x1 - x0, 1), height);
+        ctx.globalAlpha = 1;
+        ctx.fillRect(x0, top, Math.max(x1 - x0, 1), strip);
+      }
+      ctx.restore();
+    }
+    var options = plotOptions(box, {
+      series: series,
+      scales: { x: { time: false }, y: { range: [0, 16] }, mode: { range: [0, panel.modes.length] } },
+      axes: [timeAxis(), { label: 'FOM digit', size: 60, splits: function () { return [0, 3, 6, 9, 12, 15]; } }]
+    });
+    options.hooks.drawClear = [drawModes];
+    var plot = new uPlot(options, [panel.x, panel.mode].concat(panel.fom), box);
+    keep(plot, panel, box);
+  }
+
   // A step of 1, 2 or 5 times a power of ten, near `about`.
   function niceStep(about) {
     var power = Math.pow(10, Math.floor(Math.log10(about)));
@@ -471,10 +549,41 @@
         ctx.strokeStyle = pass === 1 ? palette[0] : '#b9c7d6';
         ctx.lineWidth = pass === 1 ? 2 : 1.5;
         ctx.stroke();
+        if (pass === 1 && quality) drawByMode();
       }
       mark(panel.start, palette[2], 'start');
       mark(panel.end, palette[1], 'end');
       if (cursorAt != null) mark(cursorAt, palette[4], '');
+    }
+    // The samples in the window once more, each stretch in the colour of the unit's mode.
+    function drawByMode() {
+      var colour = null, open = false, used = {};
+      ctx.lineWidth = 2.5;
+      bandAt = 0;
+      for (var i = 0; i < e.length; i++) {
+        var inside = t[i] >= from && t[i] <= to;
+        if (e[i] == null || n[i] == null || !inside) { open = false; continue; }
+        if (open && i > 0 && gapBetween(t[i - 1], t[i])) open = false;
+        var c = modeColourAt(t[i]);
+        if (open && c !== colour) {
+          ctx.lineTo(px(e[i]), py(n[i]));
+          ctx.stroke();
+          ctx.beginPath();
+          ctx.moveTo(px(e[i]), py(n[i]));
+        } else if (!open) {
+          if (colour !== null) ctx.stroke();
+          ctx.beginPath();
+          ctx.moveTo(px(e[i]), py(n[i]));
+        } else {
+          ctx.lineTo(px(e[i]), py(n[i]));
+        }
+        colour = c;
+        ctx.strokeStyle = c;
+        used[c] = true;
+        open = true;
+      }
+      if (colour !== null) ctx.stroke();
+      status.trackColours = Object.keys(used);
     }
     function mark(index, color, label) {
       if (index == null || e[index] == null) return;
@@ -511,6 +620,7 @@
   data.panels.forEach(function (panel, index) {
     if (panel.kind === 'track') trackPanel(panel, index);
     else if (panel.kind === 'events') eventPanel(panel, index);
+    else if (panel.kind === 'quality') qualityPanel(panel, index);
     else seriesPanel(panel, index);
   });
   if (data.span && plots.length) plots[0].setScale('x', { min: data.span[0], max: data.span[1] });

@@ -1,6 +1,7 @@
 #include "report/CsvWriter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -30,6 +31,20 @@ std::vector<std::pair<std::size_t, std::size_t>> columnsOf(const runfiles::Fixed
   return columns;
 }
 
+// A 16-bit value in decimal.
+char* writeInt(int value, char* out) {
+  if (value < 0) *out++ = '-';
+  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
 }  // namespace
 
 CsvWriter::CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
@@ -46,7 +61,7 @@ CsvWriter::CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
   header(out_, runfiles::coordinatesFile().layout, first);
   if (velocities_) header(out_, runfiles::velocitiesFile().layout, first);
   if (verticalTest_) header(out_, runfiles::verticalTestFile().layout, first);
-  out_.write(",gps_time_iso,gps_seconds_of_day_s\n");
+  out_.write(",gps_time_iso,gps_seconds_of_day_s,nav_mode,fom1,fom2,fom3,mode_word,status_hex\n");
 }
 
 // Copies the row's cells straight into the file's buffer: a field's text without its padding
@@ -102,7 +117,31 @@ char* CsvWriter::clock(const MergedRow& row, char* out) const {
   return out;
 }
 
-void CsvWriter::add(const MergedRow& row) {
+char* CsvWriter::qualityCells(const QualitySample* quality, char* out) {
+  if (quality == nullptr) {
+    std::memcpy(out, ",,,,,,", 6);
+    return out + 6;
+  }
+  *out++ = ',';
+  const char* mode = qualityModeText(quality->status);
+  std::size_t length = std::strlen(mode);
+  std::memcpy(out, mode, length);
+  out += length;
+  // The digits of a negative word come out negative, as the console's arithmetic has them.
+  for (int d = 0; d < 3; ++d) {
+    *out++ = ',';
+    out = writeInt(fomDigit(quality->fom, d), out);
+  }
+  *out++ = ',';
+  out = writeInt(quality->mode, out);
+  *out++ = ',';
+  constexpr char kHex[] = "0123456789abcdef";
+  const auto bits = static_cast<std::uint16_t>(quality->status);
+  for (int shift = 12; shift >= 0; shift -= 4) *out++ = kHex[(bits >> shift) & 0xF];
+  return out;
+}
+
+void CsvWriter::add(const MergedRow& row, const QualitySample* quality) {
   // A row is at most the files' line lengths plus a comma per field and its line end.
   char* out = out_.room(kMaxRow);
   rowStart_ = out;
@@ -110,6 +149,7 @@ void CsvWriter::add(const MergedRow& row) {
   if (velocities_) out = cells(row.vel, velColumns_, out);
   if (verticalTest_) out = cells(row.test, testColumns_, out);
   out = clock(row, out);
+  out = qualityCells(quality, out);
   *out++ = '\n';
   out_.wrote(static_cast<std::size_t>(out - rowStart_));
   ++rows_;

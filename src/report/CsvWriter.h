@@ -4,10 +4,14 @@
 // time as a clock time, gps_time_iso "YYYY-MM-DDThh:mm:ss.sss" (GPS time, so no zone letter; the
 // run's first day plus the sample time; empty when the date is unknown), and
 // gps_seconds_of_day_s, seconds since the start of that day (both to the millisecond). The row's
-// time is its coordinates line's, else its velocity or test line's.
+// time is its coordinates line's, else its velocity or test line's. The navigation unit's words at
+// the coordinates line's sample follow (empty without the recording): nav_mode (the console's mode
+// text), fom1, fom2, fom3 (the figure-of-merit digits, 0 to 15), mode_word (decimal) and
+// status_hex (the status word's four hexadecimal digits).
 #pragma once
 
 #include "files/StagedFile.h"
+#include "report/NavQuality.h"
 #include "report/RunMerger.h"
 #include "report/TimeStamps.h"
 
@@ -25,16 +29,17 @@ class CsvWriter {
   // cut from each line's text.
   CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
             const std::optional<runfiles::CivilDate>& firstDay = std::nullopt);
-  void add(const MergedRow& row);
+  void add(const MergedRow& row, const QualitySample* quality = nullptr);
   std::size_t rows() const { return rows_; }
 
  private:
-  static constexpr std::size_t kMaxRow = 82 + 83 + 66 + 32 + 48;
+  static constexpr std::size_t kMaxRow = 82 + 83 + 66 + 32 + 48 + 40;
   struct Column {
     std::size_t offset, width;
   };
   char* cells(const runfiles::RunLine* line, const std::vector<Column>& columns, char* out);
   char* clock(const MergedRow& row, char* out) const;
+  static char* qualityCells(const QualitySample* quality, char* out);
 
   StagedFile& out_;
   bool velocities_, verticalTest_;

@@ -57,6 +57,11 @@ files::Expected<std::optional<ReportOptions>> parseReportOptions(int argc, char*
       ->option_text("SECONDS");
   app.add_option("--title", options.title,
                  "title of the page and the tracks (default: VANTRIX run of the recording's name)");
+  app.add_option("--recording", options.recording,
+                 "the run's recording, read again for the navigation unit's mode, figure of merit and "
+                 "status at every sample (default: the one RUN_DIR/dialog.txt names, or for a "
+                 "vantrix-job run the one in job.json); the run's parameters come from dialog.txt")
+      ->option_text("FILE");
   app.add_option("--compare", options.compareWith,
                  "compare the run with the archived run folder OLD (as vantrix-compare OLD RUN_DIR "
                  "does) and add its findings and a difference-over-time panel per differing column "

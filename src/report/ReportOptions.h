@@ -17,6 +17,7 @@ struct ReportOptions {
   int leapSeconds = 18;                  // GPS time minus UTC, for --utc
   std::optional<double> trackIntervalS;  // least time between track points
   std::optional<std::string> title;
+  std::optional<std::string> recording;    // default: the one dialog.txt (or job.json) names
   std::optional<std::string> compareWith;  // an archived run folder to compare the run with
   bool describe = false;                   // print the description of every line instead
 };

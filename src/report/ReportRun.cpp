@@ -20,6 +20,7 @@
 #include "files/StagedFile.h"
 #include "page/ReportPage.h"
 #include "report/CsvWriter.h"
+#include "report/NavQuality.h"
 #include "report/PlotCollector.h"
 #include "report/RunMerger.h"
 #include "report/RunPage.h"
@@ -153,14 +154,19 @@ class Jobs {
 };
 
 // KML or GPX from the coordinates lines in the window, a new stretch after each GPS time gap.
+// With the navigation quality, each point in the colour of the unit's mode.
 void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& window,
-                const std::vector<double>& gapTimes, std::stop_token stop) {
+                const std::vector<double>& gapTimes, const NavQuality& quality, std::stop_token stop) {
   RunFileReader reader(cooPath, runfiles::coordinatesFile().layout, runfiles::FieldCheck::TimeOnly);
   RunLine line;
   std::size_t nextGap = 0;
-  while (!stop.stop_requested() && reader.next(line)) {
+  for (std::size_t index = 0; !stop.stop_requested() && reader.next(line); ++index) {
     double t = line.fields[0].finite();
     if (!window.contains(t)) continue;
+    if (quality.available) {
+      const QualitySample* q = quality.forLine(index, t);
+      writer.setMode(q ? qualityModeText(q->status) : "none");
+    }
     bool gapBefore = false;
     while (nextGap < gapTimes.size() && gapTimes[nextGap] <= t) {
       gapBefore = true;
@@ -175,8 +181,10 @@ void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& w
 // The CSV from the three files paired by output step, each part kept when its time is in the
 // window.
 // Returns the count of lines that found no coordinates line.
+// The quality of a coordinates line is the sample the recording gave it.
 std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bool withTest,
-                     const Window& window, std::stop_token stop) {
+                     const Window& window, const NavQuality& quality, std::size_t& withQuality,
+                     std::stop_token stop) {
   auto open = [&](const runfiles::RunFileLayout& layout, bool present) {
     return present ? std::make_unique<RunFileReader>(joinPath(runDir, std::string(layout.fileName)),
                                                      layout.layout, runfiles::FieldCheck::LineOnly)
@@ -187,11 +195,15 @@ std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bo
   auto test = open(runfiles::verticalTestFile(), withTest);
   RunMerger merger(coo.get(), vel.get(), test.get());
   MergedRow row;
+  std::size_t cooIndex = 0;
   while (!stop.stop_requested() && merger.next(row)) {
+    const QualitySample* q = row.coo ? quality.forLine(cooIndex++, row.coo->fields[0].finite()) : nullptr;
     if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
     if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
     if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
-    if (row.coo || row.vel || row.test) csv.add(row);
+    if (row.coo == nullptr) q = nullptr;
+    if (q != nullptr) ++withQuality;
+    if (row.coo || row.vel || row.test) csv.add(row, q);
   }
   return merger.unpairedLines();
 }
@@ -217,6 +229,7 @@ struct Run {
   std::string outDir;
   std::string trackDescription;
   TrackTiming trackTiming;
+  NavQuality quality;
   const ConsoleLog* console() const { return facts.console ? &*facts.console : nullptr; }
   std::optional<runfiles::CivilDate> firstDay() const {
     return facts.console ? facts.console->firstDay : std::nullopt;
@@ -283,14 +296,15 @@ struct Outputs {
         gpxFile(joinPath(run.outDir, "track.gpx")),
         csvFile(joinPath(run.outDir, "vantrix.csv")),
         json(joinPath(run.outDir, "summary.json")),
-        kml(kmlFile, run.title, run.trackDescription, run.trackTiming),
+        kml(kmlFile, run.title, run.trackDescription, run.trackTiming, run.quality.available),
         gpx(gpxFile, run.title, run.trackDescription, run.trackTiming),
         csv(csvFile, run.vel.reader != nullptr, run.test.reader != nullptr, run.firstDay()) {}
   StagedFile html, kmlFile, gpxFile, csvFile, json;
   KmlWriter kml;
   GpxWriter gpx;
   CsvWriter csv;
-  std::size_t unpaired = 0;  // velocity or test lines without a coordinates line
+  std::size_t unpaired = 0;     // velocity or test lines without a coordinates line
+  std::size_t withQuality = 0;  // rows of vantrix.csv with the navigation quality
 };
 
 // The large files are written by jobs of their own, each reading the run again with only the
@@ -299,12 +313,13 @@ void startWriters(Jobs& writers, Outputs& out, const Run& run, const std::string
   const std::string cooPath = joinPath(runDir, std::string(runfiles::coordinatesFile().fileName));
   for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&out.kml, &out.gpx}) {
     writers.run([writer, cooPath, &run](std::stop_token stop) {
-      writeTrack(*writer, cooPath, run.window, run.gapTimes, stop);
+      writeTrack(*writer, cooPath, run.window, run.gapTimes, run.quality, stop);
     });
   }
   bool withVel = run.vel.reader != nullptr, withTest = run.test.reader != nullptr;
   writers.run([&out, &run, runDir, withVel, withTest](std::stop_token stop) {
-    out.unpaired = writeCsv(out.csv, runDir, withVel, withTest, run.window, stop);
+    out.unpaired =
+        writeCsv(out.csv, runDir, withVel, withTest, run.window, run.quality, out.withQuality, stop);
   });
 }
 
@@ -356,8 +371,23 @@ void gatherFileFacts(Run& run, const Outputs& out) {
     }
   }
   facts.csvRows = out.csv.rows();
-  facts.trackPoints = out.kml.points();
-  facts.trackSegments = out.kml.segments();
+  // The GPX's stretches: track.kml starts one at each change of mode too.
+  facts.trackPoints = out.gpx.points();
+  facts.trackSegments = out.gpx.segments();
+  const NavQuality& quality = run.quality;
+  facts.quality = quality.available;
+  facts.qualityRecording = quality.recording;
+  facts.qualityWhy = quality.why;
+  facts.qualitySamples = quality.navigationSamples;
+  facts.qualityLines = out.withQuality;
+  if (quality.available) {
+    if (quality.lines.size() != run.coo.count.lines) {
+      facts.warnings.push_back("the recording " + quality.recording + " gives " +
+                               std::to_string(quality.lines.size()) + " coordinates lines, vantrix.coo has " +
+                               std::to_string(run.coo.count.lines) +
+                               ": the quality is shown only where the times agree");
+    }
+  }
   if (!run.firstDay()) facts.warnings.push_back("date unknown: track.kml and track.gpx carry no time stamps");
 }
 
@@ -403,8 +433,9 @@ std::string composePage(const Run& run, const PlotCollector& plots, const std::v
   const FileCount& spanFile = run.coo.count.linesInWindow > 0   ? run.coo.count
                               : run.vel.count.linesInWindow > 0 ? run.vel.count
                                                                 : run.test.count;
+  const page::QualityPanel quality = qualityPanel(run.quality);
   composeRunPage(page, {run.facts, plots, gpsGaps, options.runDir, run.vel.reader != nullptr,
-                        run.test.reader != nullptr, spanFile.firstTimeH, spanFile.lastTimeH});
+                        run.test.reader != nullptr, spanFile.firstTimeH, spanFile.lastTimeH, &quality});
   page.setDetailIndex(plots.detailIndex());
   if (options.compareWith) addComparisonWith(page, *options.compareWith, options.runDir);
   return page.render();
@@ -414,6 +445,8 @@ std::string composePage(const Run& run, const PlotCollector& plots, const std::v
 
 void runReport(const ReportOptions& options, std::ostream& warnings) {
   Run run = readRun(options);
+  // Before the writers start: the CSV and the tracks take the words per line.
+  run.quality = readNavQuality(options.runDir, options.recording);
   Outputs out(run);
   std::vector<TimeBand> gpsGaps = run.console() ? gpsGapBands(*run.console()) : std::vector<TimeBand>{};
   double intervalS = run.console() ? run.console()->outputInterval.value_or(0) : 0;

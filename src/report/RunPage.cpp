@@ -230,6 +230,7 @@ void composeRunPage(ReportPage& page, const RunPageInputs& in) {
   page.setLeadPanels(2);  // the ground track and the height panel
   page.addPanel(in.plots.track());
   in.plots.addPanelsTo(page, in.velocities, in.verticalTest);
+  if (in.quality != nullptr) page.addPanel(*in.quality);
   page.setTimeSpan(in.spanFromH, in.spanToH);
   page.addPanel(eventPanel(in.facts, in.spanFromH, in.spanToH));
   // Where the lines skip over a GPS time gap, the band is the stretch without lines; a gap the

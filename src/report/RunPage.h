@@ -20,7 +20,8 @@ struct RunPageInputs {
   const std::vector<TimeBand>& gpsGaps;  // the console's GPS time gaps, in time order
   std::string runDir;
   bool velocities = false, verticalTest = false;
-  double spanFromH = 0, spanToH = 0;  // the span of the samples: the page opens on it
+  double spanFromH = 0, spanToH = 0;            // the span of the samples: the page opens on it
+  const page::QualityPanel* quality = nullptr;  // the navigation quality panel, when wanted
 };
 
 void composeRunPage(page::ReportPage& page, const RunPageInputs& in);

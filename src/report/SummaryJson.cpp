@@ -92,6 +92,11 @@ json summaryJson(const ReportFacts& facts) {
   out["files"] = files;
   out["time_span_h"] = {{"first", jsonNumber(first)}, {"last", jsonNumber(last)}};
   out["csv_rows"] = facts.csvRows;
+  out["navigation_quality"] = {{"available", facts.quality},
+                               {"recording", files::displayText(facts.qualityRecording)},
+                               {"why_not", facts.quality ? json(nullptr) : json(facts.qualityWhy)},
+                               {"navigation_samples", facts.qualitySamples},
+                               {"lines_with_quality", facts.qualityLines}};
   out["track"] = {{"points", facts.trackPoints}, {"segments", facts.trackSegments}};
 
   json events = json::array();

@@ -28,6 +28,11 @@ struct ReportFacts {
   std::vector<FileCount> files;
   std::vector<const runfiles::ConsoleEvent*> events;  // the events within the window
   std::size_t csvRows = 0, trackPoints = 0, trackSegments = 0;
+  // The navigation quality: the recording read (or not, and why), its navigation samples, the
+  // coordinates lines it gave the words of.
+  bool quality = false;
+  std::string qualityRecording, qualityWhy;
+  std::size_t qualitySamples = 0, qualityLines = 0;
   std::vector<std::string> warnings;
   // The programs that made the run (from its job.json, when vantrix-job made it) and this report.
   std::map<std::string, std::string> versions;

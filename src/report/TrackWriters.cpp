@@ -1,6 +1,7 @@
 #include "report/TrackWriters.h"
 
 #include "page/ReportPage.h"
+#include "report/NavQuality.h"
 #include "runfiles/RunFileLayouts.h"
 
 namespace vantrix::report {
@@ -34,7 +35,8 @@ void TrackWriter::add(const runfiles::RunLine& line) {
     return;
   }
   double t = f[coo::time].finite();
-  bool newStretch = !segmentOpen_ || breakPending_;
+  // A change of mode alone starts no stretch for the thinning: it waits for the next point kept.
+  bool newStretch = !segmentOpen_ || (breakPending_ && !joinPending_);
   // Half a millisecond of slack: the files print times to 0.36 ms.
   if (minStepH_ > 0 && !newStretch && !(t - lastPointH_ >= minStepH_ - 0.5e-3 / 3600.0)) return;
   char stamp[32];
@@ -44,10 +46,11 @@ void TrackWriter::add(const runfiles::RunLine& line) {
     if (stampLength == 0) return;  // a track point with a date needs its time
   }
   if (segmentOpen_ && breakPending_) {
+    if (joinPending_) writePoint(line, stamp, stampLength);
     closeSegment();
     segmentOpen_ = false;
   }
-  breakPending_ = false;
+  breakPending_ = joinPending_ = false;
   if (!segmentOpen_) {
     openSegment();
     segmentOpen_ = true;
@@ -59,8 +62,8 @@ void TrackWriter::add(const runfiles::RunLine& line) {
 }
 
 KmlWriter::KmlWriter(StagedFile& out, const std::string& title, const std::string& description,
-                     const TrackTiming& timing)
-    : TrackWriter(out, timing) {
+                     const TrackTiming& timing, bool modeStyles)
+    : TrackWriter(out, timing), modeStyles_(modeStyles) {
   out_.write(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">\n"
@@ -68,6 +71,24 @@ KmlWriter::KmlWriter(StagedFile& out, const std::string& title, const std::strin
   out_.write(escapeXml(title));
   out_.write("</name>\n<description>");
   out_.write(escapeXml(description));
+  if (modeStyles_) {
+    out_.write("</description>\n");
+    for (const ModeStyle& style : kModeStyles) {
+      // KML colours are alpha, blue, green, red.
+      const std::string_view rgb(style.colour + 1, 6);
+      out_.write("<Style id=\"mode-");
+      out_.write(style.text);
+      out_.write("\"><LineStyle><color>ff");
+      out_.write(std::string(rgb.substr(4, 2)) + std::string(rgb.substr(2, 2)) +
+                 std::string(rgb.substr(0, 2)));
+      out_.write("</color><width>3</width></LineStyle></Style>\n");
+    }
+    out_.write("<Folder>\n<name>");
+    out_.write(escapeXml(title));
+    out_.write(
+        "</name>\n<description>The colour of each stretch is the navigation unit's mode.</description>\n");
+    return;
+  }
   out_.write(
       "</description>\n<Style id=\"flight\"><LineStyle><color>ffb4771f</color><width>3</width>"
       "</LineStyle></Style>\n<Placemark>\n<name>");
@@ -78,12 +99,32 @@ KmlWriter::KmlWriter(StagedFile& out, const std::string& title, const std::strin
                       : "<MultiGeometry>\n");
 }
 
+void KmlWriter::setMode(const char* mode) {
+  if (!modeStyles_ || mode == nextMode_) return;
+  nextMode_ = mode;
+  if (nextMode_ != mode_)
+    breakForMode();
+  else
+    cancelModeBreak();
+}
+
 void KmlWriter::openSegment() {
+  if (modeStyles_) {
+    mode_ = nextMode_;
+    out_.write("<Placemark>\n<name>");
+    out_.write(mode_);
+    out_.write("</name>\n<styleUrl>#mode-");
+    out_.write(mode_);
+    out_.write("</styleUrl>\n");
+  }
   out_.write(stamper_ ? "<gx:Track>\n<altitudeMode>absolute</altitudeMode>\n"
                       : "<LineString>\n<altitudeMode>absolute</altitudeMode>\n<coordinates>\n");
 }
 
-void KmlWriter::closeSegment() { out_.write(stamper_ ? "</gx:Track>\n" : "</coordinates>\n</LineString>\n"); }
+void KmlWriter::closeSegment() {
+  out_.write(stamper_ ? "</gx:Track>\n" : "</coordinates>\n</LineString>\n");
+  if (modeStyles_) out_.write("</Placemark>\n");
+}
 
 void KmlWriter::writePoint(const runfiles::RunLine& line, const char* stamp, std::size_t stampLength) {
   const auto& f = line.fields;
@@ -116,6 +157,10 @@ void KmlWriter::writePoint(const runfiles::RunLine& line, const char* stamp, std
 void KmlWriter::finish() {
   if (segmentOpen_) closeSegment();
   segmentOpen_ = false;
+  if (modeStyles_) {
+    out_.write("</Folder>\n</Document>\n</kml>\n");
+    return;
+  }
   out_.write(stamper_ ? "</gx:MultiTrack>\n" : "</MultiGeometry>\n");
   out_.write("</Placemark>\n</Document>\n</kml>\n");
 }

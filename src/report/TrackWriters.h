@@ -6,6 +6,9 @@
 // gx:Track needs a time per point) and the GPX points have no <time>; both files say so.
 // Values are copied as the run's files print them. With a least step between points, a stretch
 // keeps its first point and then each point at least that long after the last one kept.
+// With the navigation quality, track.kml is one Placemark per stretch of one mode of the unit, in
+// a style per mode (its colour as on the page); a stretch ends on the first point of the next, so
+// the path has no holes.
 #pragma once
 
 #include <optional>
@@ -31,6 +34,9 @@ class TrackWriter {
   virtual ~TrackWriter() = default;
   // Ends the current stretch; the next point starts a new one.
   void breakSegment() { breakPending_ = true; }
+  // The unit's mode at the next point (its console text; "none" without a sample): a track that
+  // shows modes starts a stretch where it changes.
+  virtual void setMode(const char* /*mode*/) {}
   // A coordinates line; left out when its latitude, longitude or height is missing.
   void add(const runfiles::RunLine& coo);
   virtual void finish() = 0;
@@ -44,12 +50,22 @@ class TrackWriter {
   virtual void closeSegment() = 0;
   virtual void writePoint(const runfiles::RunLine& coo, const char* stamp, std::size_t stampLength) = 0;
 
+  // A new stretch at the next point that starts where the one before ends.
+  void breakForMode() {
+    if (segmentOpen_ && !breakPending_) breakPending_ = joinPending_ = true;
+  }
+  // The mode went back before a point was kept: no new stretch after all.
+  void cancelModeBreak() {
+    if (joinPending_) breakPending_ = joinPending_ = false;
+  }
+
   StagedFile& out_;
   std::optional<TimeStamper> stamper_;
   bool segmentOpen_ = false;
 
  private:
   bool breakPending_ = false;
+  bool joinPending_ = false;
   double minStepH_ = 0;
   double lastPointH_ = 0;
   std::size_t points_ = 0;
@@ -58,14 +74,19 @@ class TrackWriter {
 
 class KmlWriter : public TrackWriter {
  public:
+  // With `modeStyles`, a style per mode and a Placemark per stretch of one mode.
   KmlWriter(StagedFile& out, const std::string& title, const std::string& description,
-            const TrackTiming& timing);
+            const TrackTiming& timing, bool modeStyles = false);
   void finish() override;
+  void setMode(const char* mode) override;
 
  private:
   void openSegment() override;
   void closeSegment() override;
   void writePoint(const runfiles::RunLine& coo, const char* stamp, std::size_t stampLength) override;
+
+  bool modeStyles_;
+  std::string mode_, nextMode_;
 };
 
 class GpxWriter : public TrackWriter {

@@ -24,6 +24,8 @@ const option = (name, fallback) => {
 const flag = (name) => args.includes(name);
 const expectedPanels = option('--panels', '').split(',').filter(Boolean);
 const expectedEvents = Number(option('--events', '0'));
+// --quality present: the run's recording was at hand; missing: it was not.
+const expectedQuality = option('--quality', 'present');
 const screenshot = option('--screenshot', null);
 const preview = option('--preview', null); // a smaller picture: some of the panels
 const clockPattern = /^(d[+-]\d+ )?\d\d:[0-5]\d:[0-5]\d(\.\d+)?$/;
@@ -68,9 +70,54 @@ try {
   const markCount = eventData ? eventData.values.flat().filter((v) => v != null).length : 0;
   if (expectedEvents > 0 && markCount === 0) fail('no event marks although the console has ' + expectedEvents + ' events');
   for (const p of panels) {
-    const mayBeEmpty = (p.kind === 'events' && markCount === 0) || flag('--empty');
+    const mayBeEmpty = (p.kind === 'events' && markCount === 0) || flag('--empty') ||
+      (p.kind === 'quality' && expectedQuality === 'missing');
     if (!mayBeEmpty && (p.canvases === 0 || p.coloured < 20)) fail('panel ' + p.id + ' is blank (' + p.coloured + ' coloured pixels)');
     if (p.kind === 'events' && markCount === 0 && p.canvases !== 0) fail('event panel draws a strip although there are no events');
+  }
+
+  // The navigation quality: bands and step lines with the recording, the reason without it; the
+  // ground track in the colours of the modes.
+  const quality = await page.evaluate(() => {
+    const box = document.getElementById('panel-quality');
+    if (!box) return null;
+    return {
+      state: box.dataset.quality,
+      missing: (box.querySelector('#quality-missing') || {}).textContent || '',
+      note: (box.querySelector('.note') || {}).textContent || '',
+      modes: Array.from(box.querySelectorAll('.mode-swatch')).map((s) => s.dataset.mode),
+      canvases: box.querySelectorAll('canvas').length,
+      trackColours: window.vantrixReport.trackColours || [],
+    };
+  });
+  const qualityData = data.panels.find((d) => d.kind === 'quality');
+  if (!quality || !qualityData) fail('no quality panel');
+  else if (expectedQuality === 'missing') {
+    if (quality.state !== 'none' || !/no navigation quality/.test(quality.missing) || !/No navigation quality: /.test(quality.note) || quality.canvases !== 0)
+      fail('the quality panel without the recording: ' + JSON.stringify(quality));
+  } else if (!flag('--empty')) {
+    const used = [...new Set(qualityData.mode)].map((m) => qualityData.modes[m]);
+    if (quality.state !== 'samples' || quality.canvases === 0) fail('the quality panel draws nothing: ' + JSON.stringify(quality));
+    if (JSON.stringify(quality.modes) !== JSON.stringify(qualityData.modes.filter((m) => used.includes(m))))
+      fail('mode legend ' + quality.modes + ', the data has ' + used);
+    // Every colour on the track is a mode's; a flight through several modes shows several.
+    const colours = qualityData.colours.map((c) => c.toLowerCase());
+    if (!quality.trackColours.length || quality.trackColours.some((c) => !colours.includes(c.toLowerCase())))
+      fail('track colours ' + quality.trackColours + ' are not the modes\' ' + colours);
+    if (used.length > 1 && quality.trackColours.length < 2) fail('the track shows one colour for ' + used.length + ' modes');
+    // The console's sample lines: the mode and FOM the panel holds at their times.
+    if (consolePath !== '-') {
+      for (const line of readFileSync(consolePath, 'latin1').split(/\r?\n/)) {
+        if (line.length !== 80 || line[58] !== ' ' || line[62] !== ' ' || !/^ [ \d.-]{9}$/.test(line.slice(0, 10))) continue;
+        const t = Number(line.slice(1, 10)), text = line.slice(59, 62), digits = line.slice(63, 66);
+        let k = -1;
+        qualityData.x.forEach((x, i) => { if (x <= t + 0.6e-6) k = i; });
+        if (k < 0) continue;
+        const shown = qualityData.fom.map((f) => (f[k] >= 0 && f[k] <= 9 ? String(f[k]) : '*')).join('');
+        if (qualityData.modes[qualityData.mode[k]] !== text || shown !== digits)
+          fail('quality at ' + t + ': ' + qualityData.modes[qualityData.mode[k]] + ' ' + shown + ', console ' + text + ' ' + digits);
+      }
+    }
   }
 
   // uPlot draws and tracks the cursor only over times that run forward.

@@ -15,7 +15,7 @@ mkdir -p "$artifacts"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-all_panels=track,height,attitude,heading,velocity,acceleration,vertical,events
+all_panels=track,height,attitude,heading,velocity,acceleration,vertical,quality,events
 bash "$here/../report/make-run.sh" "$vantrix" "$synth" example "$work/example"
 "$report" "$work/example"
 node "$here/check-report.mjs" "$work/example/report.html" "$work/example/console.txt" \
@@ -47,8 +47,14 @@ node "$here/check-report.mjs" "$work/damaged/report.html" "$work/damaged/console
 rm "$work/example/console.txt"
 "$report" "$work/example" -o "$work/no-console" 2>/dev/null
 node "$here/check-report.mjs" "$work/no-console/report.html" - --panels "$all_panels" --events 0
+# Without the recording the quality panel says so.
+mv "$work/example/flight.bus" "$work/moved.bus"
+"$report" "$work/example" -o "$work/no-recording" 2>/dev/null
+node "$here/check-report.mjs" "$work/no-recording/report.html" - --panels "$all_panels" --events 0 --quality missing
+"$report" "$work/example" -o "$work/moved" --recording "$work/moved.bus" 2>/dev/null
+node "$here/check-report.mjs" "$work/moved/report.html" - --panels "$all_panels" --events 0
 bash "$here/../report/make-run.sh" "$vantrix" "$synth" positions "$work/positions"
 "$report" "$work/positions"
 node "$here/check-report.mjs" "$work/positions/report.html" "$work/positions/console.txt" \
-  --panels track,height,attitude,heading,events --events 0
+  --panels track,height,attitude,heading,quality,events --events 0
 echo "screenshots in $artifacts"

@@ -45,8 +45,8 @@ node "$browser/check-compare.mjs" "$scratch/page.html" "$scratch/answer.json" \
 "$report" "$scratch/new" --compare "$scratch/old" -o "$scratch/report"
 events="$(grep -c -e '^ gps time gap:' -e '^ \*\*\* rechdr not ok' "$scratch/new/console.txt" || true)"
 node "$browser/check-report.mjs" "$scratch/report/report.html" "$scratch/new/console.txt" \
-  --panels track,height,attitude,heading,velocity,acceleration,vertical,events,coo-lat_deg,coo-height_m,vel-vel1_m_s \
-  --events "$events" --screenshot "$artifacts/report-compare.png"
+  --panels track,height,attitude,heading,velocity,acceleration,vertical,quality,events,coo-lat_deg,coo-height_m,vel-vel1_m_s \
+  --events "$events" --quality missing --screenshot "$artifacts/report-compare.png"
 grep -q 'id="findings-coo"' "$scratch/report/report.html" || { echo "FAIL: no findings in the report" >&2; exit 1; }
 
 # An archive that is not there is trouble for the report (exit 1, nothing written).

@@ -4,7 +4,10 @@ the program: the fixed-column files by their columns, the CSV with Python's csv 
 with xmllint, summary.json with the json module against the console's summary lines.
 
     check_report_files.py RUN_DIR OUT_DIR [--from TIME --to TIME] [--utc] [--leap-seconds N]
-                          [--track-interval S]
+                          [--track-interval S] [--no-recording]
+
+With the recording (unless --no-recording), the CSV's quality columns are checked against the
+console's sample lines at the same times: the same mode text and figure-of-merit digits.
 """
 import csv
 import datetime
@@ -25,7 +28,21 @@ VEL = [("vel_time_h", 2, 11), ("vel1_m_s", 12, 24), ("vel2_m_s", 25, 37), ("vel3
 TEST = [("test_time_h", 2, 11), ("test_height_m", 12, 24), ("test_int_height_m", 25, 37),
         ("test_vel3_m_s", 38, 48), ("acc3_minus_g_m_s2", 49, 57), ("vel3_rate_m_s2", 58, 66)]
 
+QUALITY = ["nav_mode", "fom1", "fom2", "fom3", "mode_word", "status_hex"]
+MODES = ["nav", "alg", "sha", "ala", "sby", "nrf", "unk", "none"]
+
 failures = []
+
+
+def console_samples(path):
+    """The console's sample lines: (time text, mode text, three FOM digit texts, mode word)."""
+    samples = []
+    for line in open(path, encoding="ascii"):
+        line = line.rstrip("\r\n")
+        # " " F9.6 F10.5 F11.5 F8.1 F6.1 F6.1 F7.1 " " A3 " " I1 I1 I1 I5 F9.1
+        if len(line) == 80 and re.fullmatch(r" [ \d.-]{9}", line[:10]) and line[58] == " " and line[62] == " ":
+            samples.append((line[1:10].strip(), line[59:62], list(line[63:66]), line[66:71].strip()))
+    return samples
 
 
 def check(condition, message):
@@ -119,6 +136,7 @@ def main():
     if "--to" in sys.argv:
         high = hours(option("--to"))
     utc = "--utc" in sys.argv
+    with_recording = "--no-recording" not in sys.argv
     leap = int(option("--leap-seconds", "18"))
     interval = float(option("--track-interval", "0"))
 
@@ -135,7 +153,7 @@ def main():
     check("\r" not in raw, "CSV lines end with LF only")
     rows = list(csv.reader(raw.splitlines()))
     header = [n for n, _, _ in COO] + ([n for n, _, _ in VEL] if vel is not None else []) + \
-        ([n for n, _, _ in TEST] if test is not None else []) + ["gps_time_iso", "gps_seconds_of_day_s"]
+        ([n for n, _, _ in TEST] if test is not None else []) + ["gps_time_iso", "gps_seconds_of_day_s"] + QUALITY
     check(rows[0] == header, "CSV header %s" % rows[0])
     body = rows[1:]
     check(all(len(r) == len(header) for r in body), "every CSV row has every column")
@@ -150,15 +168,49 @@ def main():
               % (offset, len(lines), len(got)))
     console_path = os.path.join(run_dir, "console.txt")
     day = first_day(console_path) if os.path.exists(console_path) else None
+    clock_at = len(header) - len(QUALITY) - 2
     for r in body:  # the clock columns: the row's first time on the first day's clock
-        t = next(r[o] for o in [0, len(COO), len(COO) + len(VEL)] if o < len(header) - 2 and r[o])
+        t = next(r[o] for o in [0, len(COO), len(COO) + len(VEL)] if o < clock_at and r[o])
         seconds = round(float(t) * 3600000) % 86400000
-        check(r[-1] == "%d.%03d" % (seconds // 1000, seconds % 1000), "seconds of day %s for %s" % (r[-1], t))
-        check(r[-2] == (stamp(day, t) if day else ""), "clock time %s for %s" % (r[-2], t))
+        check(r[clock_at + 1] == "%d.%03d" % (seconds // 1000, seconds % 1000),
+              "seconds of day %s for %s" % (r[clock_at + 1], t))
+        check(r[clock_at] == (stamp(day, t) if day else ""), "clock time %s for %s" % (r[clock_at], t))
+    # The quality columns: on every row with a coordinates line when the recording is there,
+    # on none without it; at each console sample line's time, what that line shows.
+    quality_at = len(header) - len(QUALITY)
+    with_quality = [r for r in body if any(r[quality_at:])]
+    if with_recording:
+        check(len(with_quality) == len(coo_w) and all(r[0] for r in with_quality),
+              "a quality per coordinates line: %d rows of %d" % (len(with_quality), len(coo_w)))
+        for r in with_quality:
+            q = r[quality_at:]
+            check(q[0] in MODES[:-1] and re.fullmatch(r"[0-9a-f]{4}", q[5]), "quality cells %s" % q)
+    else:
+        check(not with_quality, "no quality cells without the recording")
+    matched = 0
+    if with_recording and os.path.exists(os.path.join(run_dir, "console.txt")):
+        by_time = {}
+        for r in with_quality:
+            by_time.setdefault("%.6f" % float(r[0]), r[quality_at:])
+        for time, mode, digits, word in console_samples(os.path.join(run_dir, "console.txt")):
+            q = by_time.get(time)
+            if q is None or not in_window(time, low, high):
+                continue
+            matched += 1
+            check(q[0] == mode, "mode at %s: CSV %s, console %s" % (time, q[0], mode))
+            for d in range(3):
+                shown = q[1 + d] if 0 <= int(q[1 + d]) <= 9 else "*"
+                check(shown == digits[d], "FOM digit %d at %s: CSV %s, console %s" % (d + 1, time, q[1 + d], digits[d]))
+            check(q[4] == word, "mode word at %s: CSV %s, console %s" % (time, q[4], word))
+        # With every sample written (interval 0), each console sample line in the window has its row.
+        dialog = open(os.path.join(run_dir, "dialog.txt")).read().split("\n")[1].replace(",", " ").split()
+        shown = [s for s in console_samples(os.path.join(run_dir, "console.txt")) if in_window(s[0], low, high)]
+        if float(dialog[1]) == 0 and shown:
+            check(matched == len(shown), "console sample lines with their CSV row: %d of %d" % (matched, len(shown)))
     for r in body:  # pairing: a velocity line's averaged time never lies after its step's time
         if r[0] and vel is not None and r[len(COO)]:
             check(float(r[len(COO)]) <= float(r[0]), "velocity time after coordinates time: %s" % r)
-        for value in r[:-2]:
+        for value in r[:clock_at]:
             if value:
                 check(math.isfinite(float(value)) or "Inf" in value, "number %r" % value)
 
@@ -186,17 +238,24 @@ def main():
     for path in (kml, gpx):
         subprocess.run(["xmllint", "--noout", path], check=True)
     dated = has_console
+    kml_text = open(kml).read()
+    placemarks = re.findall(r"<Placemark>\n<name>([^<]*)</name>\n<styleUrl>#([^<]*)</styleUrl>", kml_text)
+    # A stretch of one mode that ends at a change of mode ends on the next stretch's first point.
+    joins = len(placemarks) - stretches if with_recording else 0
     if dated:
-        check(xpath_count(kml, 'count(//*[local-name()="coord"])') == len(points), "KML coords")
-        check(xpath_count(kml, 'count(//*[local-name()="when"])') == len(points), "KML whens")
-        check(xpath_count(kml, 'count(//*[local-name()="angles"])') == len(points), "KML angles")
-        check(xpath_count(kml, 'count(//*[local-name()="Track"])') == stretches,
-              "KML tracks: %d expected" % stretches)
+        check(xpath_count(kml, 'count(//*[local-name()="coord"])') == len(points) + joins, "KML coords")
+        check(xpath_count(kml, 'count(//*[local-name()="when"])') == len(points) + joins, "KML whens")
+        check(xpath_count(kml, 'count(//*[local-name()="angles"])') == len(points) + joins, "KML angles")
+        if not with_recording:
+            check(xpath_count(kml, 'count(//*[local-name()="Track"])') == stretches,
+                  "KML tracks: %d expected" % stretches)
         check(xpath_count(gpx, 'count(//*[local-name()="time"])') == len(points), "GPX times")
         # Every stamp exactly: the first day plus the sample time, less the leap seconds for UTC.
         expected = [stamp(day, p[0], leap if utc else 0) + "Z" for p in points]
         gpx_times = re.findall(r"<time>([^<]*)</time>", open(gpx).read())
-        kml_times = re.findall(r"<when>([^<]*)</when>", open(kml).read())
+        kml_times = re.findall(r"<when>([^<]*)</when>", kml_text)
+        if with_recording:  # each join's point once
+            kml_times = [w for i, w in enumerate(kml_times) if i == 0 or w != kml_times[i - 1]]
         check(gpx_times == expected, "GPX times: %s... expected %s..." % (gpx_times[:2], expected[:2]))
         check(kml_times == expected, "KML times: %s... expected %s..." % (kml_times[:2], expected[:2]))
         description = re.search(r"<desc>([^<]*)</desc>", open(gpx).read()).group(1)
@@ -204,8 +263,23 @@ def main():
         check(scale in description, "the GPX description names the time scale: " + description)
         check("height" in description and "ellipsoid" in description, "the description says the height's reference")
     else:
-        check(xpath_count(kml, 'count(//*[local-name()="LineString"])') == stretches, "KML lines")
+        if not with_recording:
+            check(xpath_count(kml, 'count(//*[local-name()="LineString"])') == stretches, "KML lines")
         check(xpath_count(gpx, 'count(//*[local-name()="time"])') == 0, "GPX without times")
+    # With the recording: a style per mode, and each Placemark a stretch of one mode in its style;
+    # a stretch that ends at a change of mode ends on the next one's first point.
+    styles = re.findall(r'<Style id="([^"]*)">', kml_text)
+    if with_recording:
+        check(styles == ["mode-" + m for m in MODES], "a KML style per mode: %s" % styles)
+        check(placemarks and all(style == "mode-" + name for name, style in placemarks),
+              "each Placemark in its mode's style: %s" % placemarks[:4])
+        kml_points = xpath_count(kml, 'count(//*[local-name()="coord"])') if dated else \
+            sum(len(c.split()) for c in re.findall(r"<coordinates>\n([^<]*)</coordinates>", kml_text))
+        check(kml_points == len(points) + joins, "KML points: %d, %d expected" % (kml_points, len(points) + joins))
+        if len(points) > 100 and low is None and high is None:
+            check(len({name for name, _ in placemarks}) >= 2, "the track changes mode: %s" % placemarks)
+    else:
+        check(styles == ["flight"], "one KML style without the recording")
     check(xpath_count(gpx, 'count(//*[local-name()="trkpt"])') == len(points), "GPX points")
     check(xpath_count(gpx, 'count(//*[local-name()="ele"])') == len(points), "GPX elevations")
     check(xpath_count(gpx, 'count(//*[local-name()="trkseg"])') == stretches, "GPX segments")
@@ -218,6 +292,9 @@ def main():
         check(summary["files"]["vantrix.vel"]["lines"] == len(vel), "vel line count")
     check(summary["csv_rows"] == len(body), "csv_rows")
     check(summary["track"]["points"] == len(points), "track points")
+    quality = summary["navigation_quality"]
+    check(quality["available"] == with_recording, "navigation_quality available: %s" % quality)
+    check(quality["lines_with_quality"] == len(with_quality), "lines_with_quality")
     if has_console:
         expected = console_summary(console_path)
         names = list(summary["summary"]["fields"].keys())
@@ -251,7 +328,7 @@ def main():
     panels = json.loads(data.group(1).replace("<\\/", "</"))["panels"] if data else []
     expected_panels = ["track", "height", "attitude", "heading"] + \
         (["velocity", "acceleration"] if vel is not None else []) + \
-        (["vertical"] if test is not None else []) + ["events"]
+        (["vertical"] if test is not None else []) + ["quality", "events"]
     check([p["id"] for p in panels] == expected_panels, "panels %s" % [p["id"] for p in panels])
     for panel in panels:
         if panel["kind"] == "series":
@@ -266,8 +343,13 @@ def main():
 
     for failure in failures:
         print("FAIL:", failure)
-    print("checked %d CSV rows, %d track points in %d stretches, %d gaps"
-          % (len(body), len(points), stretches, len(gaps)))
+    for panel in panels:
+        if panel["kind"] == "quality":
+            check(bool(panel["x"]) == with_recording, "quality panel with samples: %s" % with_recording)
+            if not with_recording:
+                check("No navigation quality" in panel["note"], "the quality panel says why: " + panel["note"])
+    print("checked %d CSV rows, %d track points in %d stretches, %d gaps, %d console sample lines matched"
+          % (len(body), len(points), stretches, len(gaps), matched))
     return 1 if failures else 0
 
 

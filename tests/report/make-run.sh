@@ -43,4 +43,6 @@ case "$scenario" in
     ;;
   *) echo "make-run.sh: unknown scenario $scenario" >&2; exit 2 ;;
 esac
+# dialog.txt, as vantrix-job keeps it: the report finds the recording and the run's parameters there.
+cp dialog dialog.txt
 "$vantrix" < dialog | tee console.txt >/dev/null
