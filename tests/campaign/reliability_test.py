@@ -417,7 +417,7 @@ class SnakemakeKeepsRuns(Fixture):
         os.rename(self.plain, self.path("plain-01.moved"))
         os.mkfifo(self.plain)
         again = self.snakemake(self.recordings, "--keep-going")
-        self.assertEqual(again.returncode, 0, again.stderr)  # the table tells of the failure
+        self.assertEqual(again.returncode, 1, again.stderr)  # the table tells of the failure, the exit too
         self.assertEqual(read_bytes(self.path("out", "runs", "plain-01", "vantrix.coo")), kept)
         rows = read_table(self.path("out"))
         self.assertEqual(rows["plain-01.bin"]["state"], "failed")

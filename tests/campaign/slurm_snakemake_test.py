@@ -33,7 +33,9 @@ class SnakemakeOnSlurm(EngineTest):
         return self.head(*command, env=env, drop=drop, timeout=300)
 
     def check(self, result, out):
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # The refused recording: the table is made, and Snakemake's exit status says not all are done.
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("recordings not done", result.stdout + result.stderr)
         self.assert_same_runs(out, self.reference)
         with open(os.path.join(out, "status", "refused")) as f:
             self.assertEqual(f.read(), "2\n")  # refused, and so in the table with its status

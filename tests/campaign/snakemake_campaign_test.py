@@ -92,7 +92,8 @@ class SnakemakeCampaign(unittest.TestCase):
 
     def test_a_refused_recording_has_its_row_and_is_tried_again(self):
         os.mkfifo(os.path.join(self.recordings, "refused.bin"))  # not a file: vantrix-job refuses it
-        self.snakemake("--cores", "4")
+        output = self.snakemake("--cores", "4", expect=1)  # the table is made, and the exit says 1 failed
+        self.assertIn(f"1 of {len(RECORDINGS) + 1} recordings not done", output)
         rows = read_csv(os.path.join(self.out, "campaign.csv"))
         self.assertEqual(rows["refused.bin"]["exit_status"], "2")
         self.assertEqual({rows[n + ".bin"]["exit_status"] for n in RECORDINGS}, {"0"})
