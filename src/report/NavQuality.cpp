@@ -1,6 +1,8 @@
 #include "report/NavQuality.h"
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,7 +39,14 @@ class Collector final : public SampleObserver {
     if (run.stats.outputCount != outputs_) {
       outputs_ = run.stats.outputCount;
       // An output step writes a coordinates line only after the start time.
-      if (sampleTime > run.params.startTime) into_.lines.push_back(q);
+      if (sampleTime > run.params.startTime) {
+        // A time the steps cannot hold (no run lasts that long) matches no line.
+        const bool fits = std::fabs(sampleTime) < NavQuality::kLargestTimeH;
+        into_.lineTimes.push_back(
+            fits ? static_cast<std::int32_t>(std::llround(sampleTime * NavQuality::kStepsPerHour))
+                 : INT32_MIN);
+        into_.lineWords.push_back({q.status, q.fom, q.mode});
+      }
     }
     if (!navigationMessage) return;
     ++into_.navigationSamples;
@@ -169,6 +178,12 @@ NavQuality readNavQuality(const std::string& runDir, const std::optional<std::st
   // The run again, as vantrix made it, its lines thrown away.
   TextSink console = TextSink::file(null.get(), "console"), coo = TextSink::file(null.get(), "coo"),
            vel = TextSink::file(null.get(), "vel"), test = TextSink::file(null.get(), "test");
+  // Room for a word per coordinates line at once (a line is 84 bytes), not twice that by growing.
+  const std::uintmax_t cooBytes = fs::file_size(dir / "vantrix.coo", error);
+  if (!error && cooBytes / 84 < (std::uintmax_t{1} << 28)) {
+    quality.lineTimes.reserve(static_cast<std::size_t>(cooBytes / 84 + 1));
+    quality.lineWords.reserve(static_cast<std::size_t>(cooBytes / 84 + 1));
+  }
   auto run = std::make_unique<RunState>(setup.parameters);
   Collector collector(quality);
   RunOutputs out{console, coo, setup.parameters.velocityOutput ? &vel : nullptr,

@@ -4,6 +4,8 @@
 // colour of its tracks.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +25,10 @@ struct NavQuality {
   bool available = false;
   std::string recording;  // the file read (or the name that could not be read)
   std::string why;        // why there is no quality, when there is none
-  // One per line of vantrix.coo, in the file's order.
-  std::vector<QualitySample> lines;
+  // One per line of vantrix.coo, in the file's order: its sample time in steps of 1e-7 h (the
+  // files' last digit) and the words, packed, for runs of millions of lines.
+  std::vector<std::int32_t> lineTimes;
+  std::vector<std::array<std::int16_t, 3>> lineWords;  // status, fom, mode
   // Every navigation sample at which the words change from the sample before, the first and the
   // last sample: the words hold from one entry to the next.
   std::vector<QualitySample> steps;
@@ -32,11 +36,15 @@ struct NavQuality {
 
   // The quality of the coordinates line with this index and time, when the recording gave the
   // file that line (its time printed to 1e-7 h matches).
-  const QualitySample* forLine(std::size_t index, double timeH) const {
-    if (!available || index >= lines.size()) return nullptr;
-    const QualitySample& q = lines[index];
-    return q.timeH - timeH <= 0.51e-7 && timeH - q.timeH <= 0.51e-7 ? &q : nullptr;
+  std::optional<QualitySample> forLine(std::size_t index, double timeH) const {
+    if (!available || index >= lineTimes.size() || !(std::fabs(timeH) < kLargestTimeH)) return std::nullopt;
+    const std::int64_t d = std::llround(timeH * kStepsPerHour) - lineTimes[index];
+    if (d < -1 || d > 1) return std::nullopt;
+    const auto& w = lineWords[index];
+    return QualitySample{timeH, w[0], w[1], w[2]};
   }
+  static constexpr double kStepsPerHour = 1e7;
+  static constexpr double kLargestTimeH = 200.0;  // the steps fit 32 bits
 };
 
 // The recording: `recordingOption` when given, else the one the run's dialog.txt names (for a

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -164,7 +165,7 @@ void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& w
     double t = line.fields[0].finite();
     if (!window.contains(t)) continue;
     if (quality.available) {
-      const QualitySample* q = quality.forLine(index, t);
+      const std::optional<QualitySample> q = quality.forLine(index, t);
       writer.setMode(q ? qualityModeText(q->status) : "none");
     }
     bool gapBefore = false;
@@ -197,13 +198,14 @@ std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bo
   MergedRow row;
   std::size_t cooIndex = 0;
   while (!stop.stop_requested() && merger.next(row)) {
-    const QualitySample* q = row.coo ? quality.forLine(cooIndex++, row.coo->fields[0].finite()) : nullptr;
+    std::optional<QualitySample> q;
+    if (row.coo) q = quality.forLine(cooIndex++, row.coo->fields[0].finite());
     if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
     if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
     if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
-    if (row.coo == nullptr) q = nullptr;
-    if (q != nullptr) ++withQuality;
-    if (row.coo || row.vel || row.test) csv.add(row, q);
+    if (row.coo == nullptr) q.reset();
+    if (q) ++withQuality;
+    if (row.coo || row.vel || row.test) csv.add(row, q ? &*q : nullptr);
   }
   return merger.unpairedLines();
 }
@@ -381,10 +383,10 @@ void gatherFileFacts(Run& run, const Outputs& out) {
   facts.qualitySamples = quality.navigationSamples;
   facts.qualityLines = out.withQuality;
   if (quality.available) {
-    if (quality.lines.size() != run.coo.count.lines) {
+    if (quality.lineTimes.size() != run.coo.count.lines) {
       facts.warnings.push_back("the recording " + quality.recording + " gives " +
-                               std::to_string(quality.lines.size()) + " coordinates lines, vantrix.coo has " +
-                               std::to_string(run.coo.count.lines) +
+                               std::to_string(quality.lineTimes.size()) +
+                               " coordinates lines, vantrix.coo has " + std::to_string(run.coo.count.lines) +
                                ": the quality is shown only where the times agree");
     }
   }
@@ -445,9 +447,7 @@ std::string composePage(const Run& run, const PlotCollector& plots, const std::v
 
 void runReport(const ReportOptions& options, std::ostream& warnings) {
   Run run = readRun(options);
-  // Before the writers start: the CSV and the tracks take the words per line.
-  run.quality = readNavQuality(options.runDir, options.recording);
-  Outputs out(run);
+  std::optional<Outputs> outputs;
   std::vector<TimeBand> gpsGaps = run.console() ? gpsGapBands(*run.console()) : std::vector<TimeBand>{};
   double intervalS = run.console() ? run.console()->outputInterval.value_or(0) : 0;
   PlotCollector plots(&gpsGaps, intervalS);
@@ -455,10 +455,20 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   plots.keepDetail(detail);
   {
     Jobs writers;  // declared after what its jobs use, so that it outlives none of it
-    startWriters(writers, out, run, options.runDir);
+    Jobs quality;  // and it after the writers it starts
+    // The recording is read again beside the checks; the CSV and the tracks take its words per
+    // line, so their writers start once it has been read.
+    quality.run([&](std::stop_token stop) {
+      run.quality = readNavQuality(options.runDir, options.recording);
+      if (stop.stop_requested()) return;
+      outputs.emplace(run);
+      startWriters(writers, *outputs, run, options.runDir);
+    });
     checkFiles(run, plots);
+    quality.join();
     writers.join();
   }
+  Outputs& out = *outputs;
   gatherFileFacts(run, out);
   plots.finishDetail();
   run.facts.detailFiles = plots.detailFiles();
