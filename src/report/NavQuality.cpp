@@ -1,5 +1,7 @@
 #include "report/NavQuality.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -120,17 +122,34 @@ page::QualityPanel qualityPanel(const NavQuality& quality) {
                  "figure of merit only now and then.";
     return panel;
   }
-  for (const QualitySample& q : quality.steps) {
-    panel.x.push_back(q.timeH);
-    panel.mode.push_back(static_cast<int>(modeStyleIndex(qualityModeText(q.status))));
-    panel.fom.push_back({fomDigit(q.fom, 0), fomDigit(q.fom, 1), fomDigit(q.fom, 2)});
-  }
+  // A unit whose words change at nearly every sample would put millions of points into the page:
+  // beyond kMostPoints, each point stands for `group` changes, with the mode of the first and the
+  // highest (worst) of each digit among them. The last change is always a point of its own.
+  constexpr std::size_t kMostPoints = 8000;
+  const std::size_t n = quality.steps.size();
+  const std::size_t group = n > kMostPoints ? (n + kMostPoints - 2) / (kMostPoints - 1) : 1;
+  auto add = [&](std::size_t from, std::size_t to) {
+    const QualitySample& first = quality.steps[from];
+    std::array<int, 3> digits{fomDigit(first.fom, 0), fomDigit(first.fom, 1), fomDigit(first.fom, 2)};
+    for (std::size_t k = from + 1; k < to; ++k)
+      for (std::size_t d = 0; d < 3; ++d)
+        digits[d] = std::max(digits[d], fomDigit(quality.steps[k].fom, static_cast<int>(d)));
+    panel.x.push_back(first.timeH);
+    panel.mode.push_back(static_cast<int>(modeStyleIndex(qualityModeText(first.status))));
+    panel.fom.push_back(digits);
+  };
+  const std::size_t allButLast = n > 0 ? n - 1 : 0;
+  for (std::size_t i = 0; i < allButLast; i += group) add(i, std::min(allButLast, i + group));
+  if (n > 0) add(n - 1, n);
   panel.note =
       "The unit's mode (bands, from its status word) and its three figure-of-merit digits (step lines, "
       "0 to 15; the console shows a digit beyond 9 as *), from every navigation sample of the "
       "recording " +
       quality.recording + ": " + std::to_string(quality.navigationSamples) + " samples, " +
       std::to_string(quality.steps.size()) + " points where the words change.";
+  if (group > 1)
+    panel.note += " Thinned: each point stands for " + std::to_string(group) +
+                  " of them, with the highest digits among them and the first one's mode.";
   if (quality.steps.empty()) panel.note += " The recording has no navigation sample.";
   return panel;
 }
