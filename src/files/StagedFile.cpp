@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace vantrix::files {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 22;
+// Direct writes go in whole blocks of this size, from buffers aligned to it (enough for every
+// usual disk); the part block at a buffer's end waits for the next buffer.
+constexpr std::size_t kBlock = 4096;
+// From this much written on, a file counts as large.
+constexpr std::uint64_t kDirectFrom = std::uint64_t{16} << 20;
 
 // The temporary file's name pattern: ".NAME.XXXXXX" beside the final file, NAME cut so that the
 // whole stays within a folder entry's 255 bytes.
@@ -47,16 +53,37 @@ StagedFile::StagedFile(std::string finalPath)
   ::fchmod(fd_, 0666 & ~creationMask());
 }
 
+void StagedFile::Block::resize(std::size_t size) {
+  std::size_t rounded = (size + kBlock - 1) / kBlock * kBlock;
+  if (rounded <= size_ && data_) return;
+  char* grown = static_cast<char*>(std::aligned_alloc(kBlock, rounded == 0 ? kBlock : rounded));
+  if (grown == nullptr) throw std::bad_alloc();
+  if (data_) std::memcpy(grown, data_.get(), size_);
+  data_.reset(grown);
+  size_ = rounded == 0 ? kBlock : rounded;
+}
+
 StagedFile::~StagedFile() {
   stopWriter();
   if (fd_ >= 0) ::close(fd_);
   if (!renamed_) std::remove(tempPath_.c_str());
 }
 
+void StagedFile::setDirect(bool on) {
+  int flags = ::fcntl(fd_, F_GETFL);
+  direct_ = flags >= 0 && ::fcntl(fd_, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) == 0 && on;
+}
+
 void StagedFile::writeAll(const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;
+    // A file system may refuse a direct write it opened for (or this one's alignment): then
+    // through the page cache as any other write.
+    if (n < 0 && errno == EINVAL && direct_) {
+      setDirect(false);
+      continue;
+    }
     if (n <= 0) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (error_.empty()) error_ = "cannot write " + finalPath_ + ": " + std::strerror(errno);
@@ -73,7 +100,12 @@ void StagedFile::writerLoop() {
     changed_.wait(lock, [this] { return busy_ || stop_; });
     if (!busy_) return;
     lock.unlock();
+    if (!directTried_ && written_ >= kDirectFrom) {
+      directTried_ = true;
+      setDirect(true);
+    }
     writeAll(pending_.data(), pendingSize_);
+    written_ += pendingSize_;
     lock.lock();
     busy_ = false;
     changed_.notify_all();
@@ -90,7 +122,9 @@ void StagedFile::throwIfFailed() {
 }
 
 void StagedFile::flushFor(std::size_t n) {
-  if (used_ > 0) {
+  // Whole blocks only, so that every write starts at a block's start in the file.
+  const std::size_t whole = used_ / kBlock * kBlock;
+  if (whole > 0) {
     if (!writer_.joinable()) {
       pending_.resize(buffer_.size());
       writer_ = std::thread([this] { writerLoop(); });
@@ -101,13 +135,14 @@ void StagedFile::flushFor(std::size_t n) {
       if (!error_.empty()) throw FileError(error_);
       if (pending_.size() < buffer_.size()) pending_.resize(buffer_.size());
       buffer_.swap(pending_);
-      pendingSize_ = used_;
+      std::memcpy(buffer_.data(), pending_.data() + whole, used_ - whole);
+      pendingSize_ = whole;
       busy_ = true;
     }
     changed_.notify_all();
-    used_ = 0;
+    used_ -= whole;
   }
-  if (n > buffer_.size()) buffer_.resize(n);
+  if (used_ + n > buffer_.size()) buffer_.resize(used_ + n);
 }
 
 void StagedFile::stopWriter() {
@@ -125,6 +160,7 @@ void StagedFile::close() {
   if (fd_ < 0) return;
   stopWriter();
   throwIfFailed();
+  if (direct_) setDirect(false);  // the last part block is no whole block
   writeAll(buffer_.data(), used_);
   used_ = 0;
   throwIfFailed();

@@ -5,15 +5,21 @@
 //
 // Writes are buffered; a full buffer goes to the system from a thread of the file's own while
 // the caller fills the other buffer, so that composing lines and the kernel's copy overlap.
+// Once a file has grown large, whole blocks of it go to the disk directly (O_DIRECT, where the
+// file system takes it): putting a large file's pages into the page cache first costs more than
+// the disk write on the machines this runs on, and nobody reads these files back right away.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantrix::files {
@@ -51,14 +57,35 @@ class StagedFile {
   void flushFor(std::size_t n);  // hands the buffer to the writer thread, room for n after
   void writerLoop();
   void writeAll(const char* data, std::size_t size);  // on the writer thread; keeps the error
+  void setDirect(bool on);                            // O_DIRECT on or off; direct_ says whether it is on
   void waitIdle(std::unique_lock<std::mutex>& lock);
   void stopWriter();
   void throwIfFailed();
 
+  // A buffer aligned to the disk's blocks, as direct writes need.
+  class Block {
+   public:
+    explicit Block(std::size_t size = 0) { resize(size); }
+    char* data() { return data_.get(); }
+    std::size_t size() const { return size_; }
+    void resize(std::size_t size);  // keeps the content
+    void swap(Block& other) noexcept {
+      data_.swap(other.data_);
+      std::swap(size_, other.size_);
+    }
+
+   private:
+    struct Free {
+      void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> data_;
+    std::size_t size_ = 0;
+  };
+
   std::string finalPath_;
   std::string tempPath_;
   int fd_ = -1;
-  std::vector<char> buffer_;  // being filled by the caller
+  Block buffer_;  // being filled by the caller
   std::size_t used_ = 0;
   bool renamed_ = false;
 
@@ -66,11 +93,15 @@ class StagedFile {
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<char> pending_;  // being written by the writer thread
+  Block pending_;  // being written by the writer thread
   std::size_t pendingSize_ = 0;
   bool busy_ = false;
   bool stop_ = false;
   std::string error_;
+  // Written by the writer thread; read by the caller only once it has stopped.
+  std::uint64_t written_ = 0;
+  bool directTried_ = false;
+  bool direct_ = false;  // whole blocks go to the disk directly
 };
 
 // Closes every file, checks that each final name can take a file (no folder there), and only
