@@ -99,7 +99,7 @@ char* CsvWriter::clock(const MergedRow& row, char* out) const {
   }
   *out++ = ',';
   // The same rounding to the millisecond as the stamp, so that both columns agree.
-  long long ms = std::llround(t * 3600000.0) % 86400000;
+  long long ms = roundToInteger(t * 3600000.0) % 86400000;
   if (ms < 0) ms += 86400000;
   // Digits by hand: this runs once a row, and snprintf was a good part of the row's cost.
   char digits[8];

@@ -45,7 +45,7 @@ std::string isoDate(const runfiles::CivilDate& date) {
 
 std::size_t TimeStamper::write(double hours, char* out) const {
   if (!(std::fabs(hours) <= 1e6)) return 0;
-  long long ms = std::llround(hours * 3600000.0) - shiftMs_;
+  long long ms = roundToInteger(hours * 3600000.0) - shiftMs_;
   long long dayMs = 86400000;
   long long day = (ms >= 0 ? ms : ms - dayMs + 1) / dayMs;
   long long inDay = ms - day * dayMs;

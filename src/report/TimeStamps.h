@@ -15,6 +15,15 @@
 
 namespace vantrix::report {
 
+// std::llround for |x| below 2^52 (the times here are at most 3.6e12 ms): the same value,
+// without the library call that was a good part of a stamp's cost. The fraction x - trunc(x) is
+// exact, so comparing it with one half rounds exactly as llround does (halves away from zero).
+inline long long roundToInteger(double x) {
+  long long whole = static_cast<long long>(x);
+  double fraction = x - static_cast<double>(whole);
+  return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
+
 // Days from 1970-01-01 to `date` (proleptic Gregorian calendar).
 long long daysFromCivil(const runfiles::CivilDate& date);
 runfiles::CivilDate civilFromDays(long long days);

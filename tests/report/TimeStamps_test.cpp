@@ -1,7 +1,9 @@
 // Date and time stamps of the tracks: first day plus sample time, across midnight and month ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "report/TimeStamps.h"
 
@@ -31,6 +33,32 @@ TEST(TimeStamps, Cases) {
        }) {
     EXPECT_EQ(stamp(c.day, c.hours), c.expected) << c.hours;
   }
+}
+
+// The rounding of the stamps must be llround's, halves and the neighbours of halves included.
+TEST(TimeStamps, RoundsAsLlround) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                -1.5,
+                                2.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                1e12 + 0.5,
+                                -1e12 - 0.5,
+                                3.6e12 + 0.5,
+                                4503599627370495.5};
+  for (double base : {0.5, 1.5, 86399999.5, 3.6e9 + 0.5, 1.2345e12 + 0.5}) {
+    for (double x : {std::nextafter(base, 0.0), base, std::nextafter(base, 1e300)}) {
+      values.push_back(x);
+      values.push_back(-x);
+    }
+  }
+  for (int i = 0; i < 100000; ++i) values.push_back((i - 50000) * 0.0137 * 3600000.0 / 7.0);
+  for (double x : values) EXPECT_EQ(roundToInteger(x), std::llround(x)) << std::hexfloat << x;
 }
 
 TEST(TimeStamps, NoStampForTimesThatAreNotTimes) {
