@@ -24,7 +24,8 @@
 
 namespace vantrix::files {
 
-class StagedFile {
+// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
+class alignas(128) StagedFile {
  public:
   // Creates the temporary file for `finalPath`; throws FileError when it cannot.
   explicit StagedFile(std::string finalPath);

@@ -24,7 +24,8 @@ struct DecimatedSeries {
   std::size_t rowsPerBucket = 1;             // about 1 of this many rows is shown
 };
 
-class MinMaxDecimator {
+// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
+class alignas(128) MinMaxDecimator {
  public:
   MinMaxDecimator(std::size_t columns, std::size_t maxBuckets = 1000);
 

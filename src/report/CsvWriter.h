@@ -22,7 +22,8 @@ namespace vantrix::report {
 
 using files::StagedFile;
 
-class CsvWriter {
+// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
+class alignas(128) CsvWriter {
  public:
   // Columns for the files the run has: the coordinates always, velocities and test columns
   // when those files are present. Rows may come from readers of any FieldCheck: the cells are

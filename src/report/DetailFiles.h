@@ -41,7 +41,8 @@ class DetailFolder {
   bool committed_ = false;
 };
 
-class DetailWriter {
+// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
+class alignas(128) DetailWriter {
  public:
   static constexpr std::size_t kRowsPerChunk = 4096;
 

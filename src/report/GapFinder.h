@@ -19,7 +19,8 @@ struct TimeBand {
 // The console's GPS time gaps as bands of sample time (each ends at its time), in time order.
 std::vector<TimeBand> gpsGapBands(const runfiles::ConsoleLog& console);
 
-class GapFinder {
+// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
+class alignas(128) GapFinder {
  public:
   enum class Step { Usual, GpsGap, Dropout };
 

@@ -61,7 +61,8 @@ struct Window {
 };
 
 // Per file: its reader (when present) and what was seen of it.
-struct Input {
+// Cache-line aligned: its count is written on every line by the thread that checks the file.
+struct alignas(128) Input {
   std::unique_ptr<RunFileReader> reader;
   FileCount count;
   void see(const RunLine& line) {

@@ -29,7 +29,8 @@ struct TrackTiming {
   double minStepS = 0;                          // least time between two points of a stretch
 };
 
-class TrackWriter {
+// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
+class alignas(128) TrackWriter {
  public:
   virtual ~TrackWriter() = default;
   // Ends the current stretch; the next point starts a new one.

@@ -50,7 +50,8 @@ enum class FieldCheck {
              // text themselves.
 };
 
-class RunFileReader {
+// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
+class alignas(128) RunFileReader {
  public:
   // Opens `path` for reading; throws RunFileError when it cannot.
   RunFileReader(const std::string& path, const FixedLayout& layout, FieldCheck check = FieldCheck::Full,
