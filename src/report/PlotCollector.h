@@ -47,8 +47,10 @@ class PlotCollector {
   page::MinMaxDecimator height_, attitude_, heading_, velocity_, acceleration_, vertical_;
   GapFinder cooGaps_, velGaps_, testGaps_;
   std::unique_ptr<DetailWriter> cooDetail_, velDetail_, testDetail_;
-  // Heading unwrapping: the previous heading and the multiple of 360 added so far.
-  double previousHeading_;
+  // Heading unwrapping: the previous heading and the multiple of 360 added so far. From here on
+  // written by the coordinates' thread alone: on cache lines apart from the pointers above, which
+  // the other threads read on every line.
+  alignas(128) double previousHeading_;
   double headingTurns_ = 0;
   // Ground track: the first point is the origin; every stride-th point is kept.
   bool haveOrigin_ = false;
