@@ -66,6 +66,39 @@ TEST_F(Commit, AllFilesTakeTheirNamesTogether) {
   EXPECT_NE(info.st_mode & 0044, 0u);  // an ordinary file's permissions, not mkstemp's 0600
 }
 
+// A large file goes to the disk in whole blocks from aligned buffers, the part block at each
+// buffer's end carried into the next: every byte must arrive once and in order, whatever the
+// sizes of the pieces (odd ones, one longer than a buffer, rows through room()).
+TEST_F(Commit, LargeFileArrivesWholeWhateverThePieces) {
+  std::string expected;
+  {
+    StagedFile big(dir.file("big.bin"));
+    std::size_t piece = 1;
+    unsigned char next = 0;
+    auto text = [&](std::size_t n) {
+      std::string s(n, '\0');
+      for (char& c : s) c = static_cast<char>(next = static_cast<unsigned char>(next * 31 + 7));
+      expected += s;
+      return s;
+    };
+    while (expected.size() < (std::size_t{40} << 20)) {
+      big.write(text(piece));
+      std::string row = text(piece % 4099);
+      char* room = big.room(row.size());
+      row.copy(room, row.size());
+      big.wrote(row.size());
+      piece = piece * 3 % 1000003 + 1;
+    }
+    big.write(text((std::size_t{9} << 20) + 4095));  // longer than a buffer
+    big.write(text(3));                              // a part block at the end
+    StagedFile* files[] = {&big};
+    commitStaged(files);
+  }
+  const std::string written = dir.read("big.bin");
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
+}
+
 TEST_F(Commit, AFolderInOnePlaceReplacesNothing) {
   put("a.txt", "old a");
   std::filesystem::create_directory(dir.file("b.txt"));
