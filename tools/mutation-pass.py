@@ -142,9 +142,9 @@ def choose(all_mutations, limit, seed, also):
     for file, ms in by_file.items() if limit > 0 else ():
         share = max(1, round(limit * len(ms) / total)) if total else 0
         chosen += rng.sample(ms, min(share, len(ms)))
-    for spec in also:
-        spec, _, what = spec.partition("=")
-        file, _, line = spec.rpartition(":")
+    for wanted in also:
+        place, _, what = wanted.partition("=")
+        file, _, line = place.rpartition(":")
         chosen += [m for m in all_mutations if m["file"] == file and m["line"] == int(line) and m not in chosen
                    and what in ("", m["what"])]
     chosen.sort(key=lambda m: (m["file"], m["line"], m["what"]))
