@@ -109,6 +109,23 @@ class EngineTest(unittest.TestCase):
         self.wait_until("no job started running", running, timeout)
         return found[0]
 
+    def host_running_a_job(self, hosts, timeout=60):
+        """The first of HOSTS on which a vantrix-job is running, once one is."""
+        def busy():
+            for short in hosts:
+                for pid in self.engines.pids_in(short):
+                    try:
+                        with open(f"/proc/{pid}/cmdline", "rb") as f:
+                            if b"vantrix-job" in f.read():
+                                return short
+                    except OSError:
+                        pass
+            return None
+
+        found = []
+        self.wait_until("no job running on a host", lambda: found.append(busy()) or found[-1], timeout)
+        return found[-1]
+
 
 def slow_programs(folder, seconds):
     """A folder for VANTRIX_BIN_DIR whose vantrix waits SECONDS before the real one runs: jobs

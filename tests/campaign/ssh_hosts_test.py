@@ -43,20 +43,7 @@ class SshHosts(EngineTest):
                 if any(login.endswith("@" + self.engines.state["addresses"][short]) for login in logins)}
 
     def host_with_a_job(self):
-        def busy():
-            for short in SHARED_HOSTS:
-                for pid in self.engines.pids_in(short):
-                    try:
-                        with open(f"/proc/{pid}/cmdline", "rb") as f:
-                            if b"vantrix-job" in f.read():
-                                return short
-                    except OSError:
-                        pass
-            return None
-
-        found = []
-        self.wait_until("no job running on a host", lambda: found.append(busy()) or found[-1], timeout=60)
-        return found[-1]
+        return self.host_running_a_job(SHARED_HOSTS)
 
     def test_shared_storage_with_a_refusing_host(self):
         started = time.monotonic()

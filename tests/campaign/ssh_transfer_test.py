@@ -47,21 +47,8 @@ class SshTransfer(EngineTest):
     def kill_a_host_mid_job(self):
         hit = []
 
-        def busy():
-            for short in PRIVATE_HOSTS:
-                for pid in self.engines.pids_in(short):
-                    try:
-                        with open(f"/proc/{pid}/cmdline", "rb") as f:
-                            if b"vantrix-job" in f.read():
-                                return short
-                    except OSError:
-                        pass
-            return None
-
         def strike():
-            found = []
-            self.wait_until("no job on a host", lambda: found.append(busy()) or found[-1], timeout=60)
-            hit.append(found[-1])
+            hit.append(self.host_running_a_job(PRIVATE_HOSTS))
             time.sleep(0.5)
             self.engines.kill_node(hit[0])
 
