@@ -53,9 +53,22 @@ class EngineTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix=self.id().rsplit(".", 1)[-1] + "-", dir=self.engines.state["data_root"])
         self.recordings = os.path.join(self.root, "recordings")
+        self.cluster_at_rest()
 
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+    def cluster_at_rest(self, timeout=60):
+        """Waits until no job is queued and every compute node is idle, so that what an earlier
+        test left (a job still ending on a revived node) cannot meet this one."""
+        def at_rest():
+            jobs = self.head("squeue", "-h", "-o", "%i %T %N").stdout.strip()
+            nodes = self.head("sinfo", "-h", "-N", "-o", "%N %t").stdout.split("\n")
+            states = dict(line.split() for line in nodes if line.strip())
+            at_rest.seen = f"queue:\n{jobs}\nnodes: {states}"
+            return not jobs and all(states.get(n) == "idle" for n in engines_module.COMPUTE_NODES)
+
+        self.wait_until("the cluster did not come to rest", at_rest, timeout, details=lambda: at_rest.seen)
 
     def head(self, *command, timeout=240, env=None, drop=(), check=False, cwd=None):
         """A command on the cluster's head node (the login node), in the test's folder, with the
@@ -75,11 +88,12 @@ class EngineTest(unittest.TestCase):
         self.assertIn(result.returncode, (0, 1), result.stderr)
         return out
 
-    def assert_same_runs(self, out, reference, extra_files=()):
-        """Every run folder and the table equal the reference campaign's (job.json names hosts)."""
+    def assert_same_runs(self, out, reference, extra_files=(), story=""):
+        """Every run folder and the table equal the reference campaign's (job.json names hosts).
+        STORY (what the engine and the campaign printed) goes with a failure."""
         runs = sorted(os.listdir(os.path.join(reference, "runs")))
         # No hidden folder of a job lost with its node or host is left behind either.
-        self.assertEqual(sorted(os.listdir(os.path.join(out, "runs"))), runs)
+        self.assertEqual(sorted(os.listdir(os.path.join(out, "runs"))), runs, story + self.cluster_story())
         for name in runs:
             folder = os.path.join(out, "runs", name)
             listed = sorted(f for f in os.listdir(folder) if f not in extra_files)
@@ -91,10 +105,19 @@ class EngineTest(unittest.TestCase):
         self.assertEqual(read_csv(os.path.join(out, "campaign.csv")),
                          read_csv(os.path.join(reference, "campaign.csv")))
 
-    def wait_until(self, what, check, timeout=60):
+    def cluster_story(self):
+        """What the controller logged: which jobs started where, which nodes it lost and why."""
+        try:
+            with open(os.path.join(self.engines.state["dir"], "log", "slurmctld-daemon.log"), errors="replace") as f:
+                return "\n== slurmctld (last lines)\n" + "".join(f.readlines()[-60:])
+        except OSError:
+            return ""
+
+    def wait_until(self, what, check, timeout=60, details=None):
         deadline = time.monotonic() + timeout
         while not check():
-            self.assertLess(time.monotonic(), deadline, what)
+            if time.monotonic() >= deadline:
+                self.fail(what + (": " + details() if details else ""))
             time.sleep(0.2)
 
     def node_of_running_job(self, timeout=60):

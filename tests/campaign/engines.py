@@ -40,7 +40,11 @@ def address_of(index):
 
 
 def run(*command, check=True, **kwargs):
-    return subprocess.run(list(command), check=check, capture_output=True, text=True, **kwargs)
+    result = subprocess.run(list(command), capture_output=True, text=True, **kwargs)
+    if check and result.returncode != 0:
+        # What the command said goes with the failure: a bare exit status tells nothing.
+        raise RuntimeError(f"{' '.join(command)}: exit status {result.returncode}\n{result.stderr}{result.stdout}")
+    return result
 
 
 class Engines:
@@ -278,18 +282,36 @@ def show_logs(folder):
 
 
 def start_watchdog(state_file, owner):
-    code = ("import os,sys,time\nsys.path.insert(0, sys.argv[3])\nimport engines\nowner=int(sys.argv[2])\n"
-            "while os.path.exists(sys.argv[1]):\n"
-            " try:\n  os.kill(owner, 0)\n except ProcessLookupError:\n  engines.down(sys.argv[1]); break\n"
-            " time.sleep(1)\n")
-    watchdog = subprocess.Popen([sys.executable, "-c", code, os.path.abspath(state_file), str(owner),
-                                 os.path.dirname(os.path.abspath(__file__))],
+    # The watchdog stops only the engines it was started for: once the state file is gone or
+    # describes a later start (a new test run reusing the file's name), it leaves without a word.
+    with open(state_file) as f:
+        tag = json.load(f)["tag"]
+    watchdog = subprocess.Popen([sys.executable, os.path.abspath(__file__), "watch", os.path.abspath(state_file),
+                                 "--owner", str(owner), "--tag", tag],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
     with open(state_file) as f:
         state = json.load(f)
     state["watchdog"] = watchdog.pid
     Engines(state).save()
+
+
+def tag_in(state_file):
+    try:
+        with open(state_file) as f:
+            return json.load(f).get("tag")
+    except (OSError, ValueError):
+        return None
+
+
+def watch(state_file, owner, tag):
+    while tag_in(state_file) == tag:
+        try:
+            os.kill(owner, 0)
+        except ProcessLookupError:
+            down(state_file, tag)
+            return
+        time.sleep(1)
 
 
 def network(engines):
@@ -399,12 +421,15 @@ def ssh_hosts(engines):
         engines.wait_for(f"sshd on {short}", lambda s=short: engines.listening(s, 22))
 
 
-def down(state_file):
-    """Stops every daemon of the state file by its process id, then removes the namespaces."""
+def down(state_file, tag=None):
+    """Stops every daemon of the state file by its process id, then removes the namespaces
+    (with TAG: only if the file still describes that start)."""
     try:
         with open(state_file) as f:
             state = json.load(f)
-    except OSError:
+    except (OSError, ValueError):
+        return
+    if tag is not None and state.get("tag") != tag:
         return
     engines = Engines(state)
     pids = set(state["pids"].values())
@@ -454,9 +479,10 @@ def load(state_file):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("action", choices=["up", "down"])
+    parser.add_argument("action", choices=["up", "down", "watch"])
     parser.add_argument("state_file")
     parser.add_argument("--owner", type=int, default=os.getppid(), help="process whose end stops the engines")
+    parser.add_argument("--tag", help=argparse.SUPPRESS)  # watch: the start the watchdog belongs to
     args = parser.parse_args()
     if os.geteuid() != 0:
         sys.exit("engines.py: the cluster and the hosts are started as root")
@@ -466,6 +492,8 @@ def main():
         started = time.monotonic()
         up(args.state_file, args.owner)
         print(f"engines up in {time.monotonic() - started:.1f} s: {args.state_file}")
+    elif args.action == "watch":
+        watch(args.state_file, args.owner, args.tag)
     else:
         down(args.state_file)
 

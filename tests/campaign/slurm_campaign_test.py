@@ -36,24 +36,26 @@ class SlurmCampaign(EngineTest):
         thread.start()
         return thread
 
-    def kill_a_node_mid_job(self, avoid=()):
-        """Kills the node of a running job (not one of AVOID); returns its name in a list."""
+    def kill_a_node_mid_job(self, job_name, avoid=()):
+        """Kills the node of a running step of the jobs named JOB_NAME (not one of AVOID); returns
+        its name in a list. Only this test's own jobs count: a step of anything else on the cluster
+        must never pick the node."""
         killed = []
 
         def kill():
-            self.wait_until("no job step running", lambda: self.running_nodes(avoid), timeout=60)
-            killed.append(self.running_nodes(avoid)[0])
+            self.wait_until("no job step running", lambda: self.running_nodes(job_name, avoid), timeout=60)
+            killed.append(self.running_nodes(job_name, avoid)[0])
             time.sleep(0.5)  # inside the slow vantrix
             self.engines.kill_node(killed[0])
 
         return killed, self.in_the_background(kill)
 
-    def running_nodes(self, avoid=()):
-        steps = self.head("squeue", "-h", "-s", "-o", "%N").stdout.split()
+    def running_nodes(self, job_name, avoid=()):
+        steps = self.head("squeue", "-h", "-s", "-n", job_name, "-o", "%N").stdout.split()
         return [n for n in steps if n not in avoid and n in ("n1", "n2", "n3")]
 
     def test_array_with_a_node_killed(self):
-        killed, thread = self.kill_a_node_mid_job()
+        killed, thread = self.kill_a_node_mid_job("vantrix-campaign")
         try:
             result = self.campaign("--slurm", "--wait", "--chunk", "2", *SLURM, slow=2)
             thread.join()
@@ -108,9 +110,9 @@ exec '{tool("vantrix-campaign")}' '{self.recordings}' '{self.out}' --launcher "s
         env = {"VANTRIX_BIN_DIR": slow_programs(os.path.join(self.root, "slow"), 2)}
         # --no-kill: the allocation outlives a node it loses; the jobs lost with it run again on
         # the others (--retries). The batch script runs on the first node, n1.
-        killed, thread = self.kill_a_node_mid_job(avoid=("n1",))
+        killed, thread = self.kill_a_node_mid_job("vantrix-allocation", avoid=("n1",))
         try:
-            result = self.head("sbatch", "--wait", "--no-kill", "-N3", "--ntasks-per-node=2", "--mem-per-cpu=400M",
+            result = self.head("sbatch", "--wait", "--no-kill", "-J", "vantrix-allocation", "-N3", "--ntasks-per-node=2", "--mem-per-cpu=400M",
                                "--output", os.path.join(self.root, "allocation.log"), script, env=env, timeout=300)
             thread.join()
         finally:
@@ -122,7 +124,7 @@ exec '{tool("vantrix-campaign")}' '{self.recordings}' '{self.out}' --launcher "s
         with open(os.path.join(self.out, "joblog")) as f:
             log += f.read()
         self.assertEqual(result.returncode, 1, result.stderr + log)  # the refused recording
-        self.assert_same_runs(self.out, self.reference)
+        self.assert_same_runs(self.out, self.reference, story=result.stderr + log)
         with open(os.path.join(self.out, "joblog")) as f:
             hosts = {line.split("\t")[1] for line in f.read().splitlines()[1:]}
         self.assertLessEqual(hosts, {"n1", "n2", "n3"})
