@@ -52,6 +52,12 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+// The binary to start: runs that preload a library get the twin that loads shared libraries
+// (the program itself is linked statically, and a preloaded library would silently not act).
+const char* binaryFor(const std::string& settings) {
+  return settings.find("LD_PRELOAD") == std::string::npos ? VANTRIX_BINARY : VANTRIX_PRELOADABLE_BINARY;
+}
+
 }  // namespace
 
 RunResult runShell(const ScratchDir& dir, const std::string& dialog, const std::string& command) {
@@ -60,8 +66,9 @@ RunResult runShell(const ScratchDir& dir, const std::string& dialog, const std::
     std::ofstream in(io + "/dialog", std::ios::binary | std::ios::trunc);
     in << dialog;
   }
-  const std::string line = "cd '" + dir.path() + "' && export VANTRIX='" VANTRIX_BINARY "' DIALOG='" + io +
-                           "/dialog' && ( " + command + " ) > '" + io + "/stdout' 2> '" + io + "/stderr'";
+  const std::string line = "cd '" + dir.path() + "' && export VANTRIX='" + binaryFor(command) + "' DIALOG='" +
+                           io + "/dialog' && ( " + command + " ) > '" + io + "/stdout' 2> '" + io +
+                           "/stderr'";
   const int status = std::system(line.c_str());
   RunResult r;
   r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -79,8 +86,8 @@ RunResult runVantrix(const ScratchDir& dir, const std::string& dialog, const std
     in << dialog;
   }
   const std::string out = stdoutTarget.empty() ? io + "/stdout" : stdoutTarget;
-  const std::string command = "cd '" + dir.path() + "' && " + shellPrefix + " '" VANTRIX_BINARY "' < '" + io +
-                              "/dialog' > '" + out + "' 2> '" + io + "/stderr'";
+  const std::string command = "cd '" + dir.path() + "' && " + shellPrefix + " '" + binaryFor(shellPrefix) +
+                              "' < '" + io + "/dialog' > '" + out + "' 2> '" + io + "/stderr'";
   const int status = std::system(command.c_str());
   RunResult r;
   r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -105,7 +112,12 @@ BackgroundRun::BackgroundRun(const ScratchDir& dir, const std::string& dialog,
     for (const auto& [name, value] : environment) replaced = replaced || entry.rfind(name + "=", 0) == 0;
     if (!replaced) entries.push_back(entry);
   }
-  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  std::string settings;
+  for (const auto& [name, value] : environment) {
+    entries.push_back(name + "=" + value);
+    settings += name + " ";
+  }
+  const char* binary = binaryFor(settings);
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -125,7 +137,7 @@ BackgroundRun::BackgroundRun(const ScratchDir& dir, const std::string& dialog,
     dup2(err, 2);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    execle(VANTRIX_BINARY, VANTRIX_BINARY, static_cast<char*>(nullptr), envp.data());
+    execle(binary, binary, static_cast<char*>(nullptr), envp.data());
     _exit(127);
   }
   close(pipeEnds[1]);

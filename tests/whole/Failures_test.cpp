@@ -278,7 +278,13 @@ TEST(Failures, OutOfMemoryIsAMessage) {
       for (const char* name : files) dir.write(name, "old\r\n");
       const RunResult r = runVantrix(
           dir, dialog, "ulimit -v " + std::to_string(limitKiB) + "; export " + route.environment + ";");
-      if ((r.exitStatus == 127 && r.err.find("vantrix: ") != 0) ||
+      // Not started: the loader could not map a shared library (127), or the kernel could not
+      // map the program's own image and killed the half-made process at exec (SIGSEGV before a
+      // byte of output). Either must happen only below every limit at which the run started.
+      const bool notLoaded = r.exitStatus == 127 && r.err.find("vantrix: ") != 0;
+      const bool notMapped =
+          r.exitStatus == 128 + SIGSEGV && r.out.empty() && r.err.find("vantrix") == std::string::npos;
+      if (notLoaded || notMapped ||
           r.err.find("terminate called without an active exception") != std::string::npos) {
         highestNotStarted = limitKiB;
         continue;
