@@ -25,6 +25,10 @@ struct RunOutputs {
   TextSink* velocity = nullptr;      // "vantrix.vel"
   TextSink* verticalTest = nullptr;  // "test.vel"
   SampleObserver* observer = nullptr;
+  // False: an output step writes no line to the three files (it still advances the run's state
+  // as when it does), for a caller that wants only what the observer is told. Console lines are
+  // written either way.
+  bool fileLines = true;
 };
 
 }  // namespace vantrix

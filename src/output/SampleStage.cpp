@@ -51,20 +51,21 @@ void applyAverages(RunState& run) {
   NavSample& s = run.nav;
   const RunParameters& p = run.params;
   const StoredWord* w = s.words.data();
-  if (st.thr > p.startTime)
+  if (st.thr > p.startTime && out.fileLines)
     writeCompiledLine<lines::kCoordinatesLine>(out.coordinates, st.thr, navfield::latitude(w),
                                                navfield::longitude(w), s.h, navfield::pitch(w),
                                                navfield::roll(w), navfield::heading(w), st.intHeight);
   if (p.velocityOutput) {
     if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
-    if (st.thr > p.startTime)
+    if (st.thr > p.startTime && out.fileLines)
       writeCompiledLine<lines::kVelocityLine>(*out.velocity, st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2,
                                               s.acc3, navfield::ang9(w) - navfield::heading(w));
     if (st.thr > p.startTime) {
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
       st.prevVel3 = s.vel3;
-      writeCompiledLine<lines::kVerticalTestLine>(*out.verticalTest, st.thr, s.h, st.intHeight, s.vel3,
-                                                  s.acc3 - kGravity, st.vel3Rate);
+      if (out.fileLines)
+        writeCompiledLine<lines::kVerticalTestLine>(*out.verticalTest, st.thr, s.h, st.intHeight, s.vel3,
+                                                    s.acc3 - kGravity, st.vel3Rate);
     }
   }
   RunStatistics& stats = run.stats;

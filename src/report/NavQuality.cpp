@@ -194,7 +194,7 @@ NavQuality readNavQuality(const std::string& runDir, const std::optional<std::st
     quality.why = "/dev/null cannot be opened";
     return quality;
   }
-  // The run again, as vantrix made it, its lines thrown away.
+  // The run again, as vantrix made it: the output steps write no lines, the console's go away.
   TextSink console = TextSink::file(null.get(), "console"), coo = TextSink::file(null.get(), "coo"),
            vel = TextSink::file(null.get(), "vel"), test = TextSink::file(null.get(), "test");
   // Room for a word per coordinates line at once (a line is 84 bytes), not twice that by growing.
@@ -205,8 +205,12 @@ NavQuality readNavQuality(const std::string& runDir, const std::optional<std::st
   }
   auto run = std::make_unique<RunState>(setup.parameters);
   Collector collector(quality);
-  RunOutputs out{console, coo, setup.parameters.velocityOutput ? &vel : nullptr,
-                 setup.parameters.velocityOutput ? &test : nullptr, &collector};
+  RunOutputs out{console,
+                 coo,
+                 setup.parameters.velocityOutput ? &vel : nullptr,
+                 setup.parameters.velocityOutput ? &test : nullptr,
+                 &collector,
+                 /*fileLines=*/false};
   std::optional<BusLogReader::ReadFailure> failure;
   if (!runRecordLoopOnCores(*run, recording.get(), out, nullptr, coreRunOptionsFromEnvironment(), failure)) {
     BusLogReader reader(recording.get());

@@ -1,7 +1,7 @@
 // The navigation unit's mode, figure of merit and status per sample, read from the run's
-// recording by the program's own record loop, decoders and sample stage (vantrix's files and
-// console are made again and thrown away): the report's quality panel, its CSV columns and the
-// colour of its tracks.
+// recording by the program's own record loop, decoders and sample stage (its console is made
+// again and thrown away; the output steps format no lines): the report's quality panel, its CSV
+// columns and the colour of its tracks.
 #pragma once
 
 #include <array>
