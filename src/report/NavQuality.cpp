@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,14 +40,7 @@ class Collector final : public SampleObserver {
     if (run.stats.outputCount != outputs_) {
       outputs_ = run.stats.outputCount;
       // An output step writes a coordinates line only after the start time.
-      if (sampleTime > run.params.startTime) {
-        // A time the steps cannot hold (no run lasts that long) matches no line.
-        const bool fits = std::fabs(sampleTime) < NavQuality::kLargestTimeH;
-        into_.lineTimes.push_back(
-            fits ? static_cast<std::int32_t>(std::llround(sampleTime * NavQuality::kStepsPerHour))
-                 : INT32_MIN);
-        into_.lineWords.push_back({q.status, q.fom, q.mode});
-      }
+      if (sampleTime > run.params.startTime) into_.lines->add(sampleTime, {q.status, q.fom, q.mode});
     }
     if (!navigationMessage) return;
     ++into_.navigationSamples;
@@ -154,13 +146,18 @@ page::QualityPanel qualityPanel(const NavQuality& quality) {
   return panel;
 }
 
-NavQuality readNavQuality(const std::string& runDir, const std::optional<std::string>& recordingOption) {
-  NavQuality quality;
+void readNavQuality(NavQuality& quality, const std::string& runDir,
+                    const std::optional<std::string>& recordingOption, const std::function<void()>& started) {
+  // Whatever happens, no writer waits for lines after this.
+  struct Finish {
+    QualityLines& lines;
+    ~Finish() { lines.finish(); }
+  } finish{*quality.lines};
   const fs::path dir(runDir);
   auto dialogText = readSmallFile(dir / "dialog.txt");
   if (!dialogText) {
     quality.why = "the run folder has no dialog.txt, so the run's parameters are unknown";
-    return quality;
+    return;
   }
   std::size_t at = 0;
   auto dialog = readDialog([&]() -> int {
@@ -168,7 +165,7 @@ NavQuality readNavQuality(const std::string& runDir, const std::optional<std::st
   });
   if (auto* bad = std::get_if<DialogError>(&dialog)) {
     quality.why = "dialog.txt cannot be read as a dialog: " + bad->message;
-    return quality;
+    return;
   }
   const RunSetup& setup = std::get<RunSetup>(dialog);
   std::string name = recordingOption.value_or(setup.fileName());
@@ -181,28 +178,22 @@ NavQuality readNavQuality(const std::string& runDir, const std::optional<std::st
   std::error_code error;
   if (!fs::is_regular_file(path, error)) {
     quality.why = "the recording " + name + " is not at hand";
-    return quality;
+    return;
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> recording(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!recording) {
     quality.why = "the recording " + name + " cannot be read: " + std::strerror(errno);
-    return quality;
+    return;
   }
   std::setvbuf(recording.get(), nullptr, _IONBF, 0);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> null(std::fopen("/dev/null", "wb"), &std::fclose);
   if (!null) {
     quality.why = "/dev/null cannot be opened";
-    return quality;
+    return;
   }
   // The run again, as vantrix made it: the output steps write no lines, the console's go away.
   TextSink console = TextSink::file(null.get(), "console"), coo = TextSink::file(null.get(), "coo"),
            vel = TextSink::file(null.get(), "vel"), test = TextSink::file(null.get(), "test");
-  // Room for a word per coordinates line at once (a line is 84 bytes), not twice that by growing.
-  const std::uintmax_t cooBytes = fs::file_size(dir / "vantrix.coo", error);
-  if (!error && cooBytes / 84 < (std::uintmax_t{1} << 28)) {
-    quality.lineTimes.reserve(static_cast<std::size_t>(cooBytes / 84 + 1));
-    quality.lineWords.reserve(static_cast<std::size_t>(cooBytes / 84 + 1));
-  }
   auto run = std::make_unique<RunState>(setup.parameters);
   Collector collector(quality);
   RunOutputs out{console,
@@ -211,6 +202,8 @@ NavQuality readNavQuality(const std::string& runDir, const std::optional<std::st
                  setup.parameters.velocityOutput ? &test : nullptr,
                  &collector,
                  /*fileLines=*/false};
+  quality.reading = true;
+  if (started) started();
   std::optional<BusLogReader::ReadFailure> failure;
   if (!runRecordLoopOnCores(*run, recording.get(), out, nullptr, coreRunOptionsFromEnvironment(), failure)) {
     BusLogReader reader(recording.get());
@@ -219,13 +212,12 @@ NavQuality readNavQuality(const std::string& runDir, const std::optional<std::st
   }
   collector.finish();
   if (failure) {
-    quality = NavQuality{};
-    quality.recording = name;
+    quality.steps.clear();
+    quality.navigationSamples = 0;
     quality.why = "the recording " + name + " could not be read to its end";
-    return quality;
+    return;
   }
   quality.available = true;
-  return quality;
 }
 
 }  // namespace vantrix::report

@@ -158,15 +158,15 @@ class Jobs {
 // KML or GPX from the coordinates lines in the window, a new stretch after each GPS time gap.
 // With the navigation quality, each point in the colour of the unit's mode.
 void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& window,
-                const std::vector<double>& gapTimes, const NavQuality& quality, std::stop_token stop) {
+                const std::vector<double>& gapTimes, const QualityLines* quality, std::stop_token stop) {
   RunFileReader reader(cooPath, runfiles::coordinatesFile().layout, runfiles::FieldCheck::TimeOnly);
   RunLine line;
   std::size_t nextGap = 0;
   for (std::size_t index = 0; !stop.stop_requested() && reader.next(line); ++index) {
     double t = line.fields[0].finite();
     if (!window.contains(t)) continue;
-    if (quality.available) {
-      const std::optional<QualitySample> q = quality.forLine(index, t);
+    if (quality != nullptr) {
+      const std::optional<QualitySample> q = quality->forLine(index, t);
       writer.setMode(q ? qualityModeText(q->status) : "none");
     }
     bool gapBefore = false;
@@ -183,9 +183,9 @@ void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& w
 // The CSV from the three files paired by output step, each part kept when its time is in the
 // window.
 // Returns the count of lines that found no coordinates line.
-// The quality of a coordinates line is the sample the recording gave it.
+// The quality of a coordinates line is the sample the recording gave it (none without `quality`).
 std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bool withTest,
-                     const Window& window, const NavQuality& quality, std::size_t& withQuality,
+                     const Window& window, const QualityLines* quality, std::size_t& withQuality,
                      std::stop_token stop) {
   auto open = [&](const runfiles::RunFileLayout& layout, bool present) {
     return present ? std::make_unique<RunFileReader>(joinPath(runDir, std::string(layout.fileName)),
@@ -200,7 +200,10 @@ std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bo
   std::size_t cooIndex = 0;
   while (!stop.stop_requested() && merger.next(row)) {
     std::optional<QualitySample> q;
-    if (row.coo) q = quality.forLine(cooIndex++, row.coo->fields[0].finite());
+    if (row.coo) {
+      const std::size_t index = cooIndex++;
+      if (quality != nullptr) q = quality->forLine(index, row.coo->fields[0].finite());
+    }
     if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
     if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
     if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
@@ -291,15 +294,15 @@ Run readRun(const ReportOptions& options) {
 }
 
 // The five files of the report, written under temporary names, and the writers of the three
-// large ones.
+// large ones; track.kml with a style per mode when the files take the navigation quality.
 struct Outputs {
-  explicit Outputs(const Run& run)
+  Outputs(const Run& run, bool qualityStyles)
       : html(joinPath(run.outDir, "report.html")),
         kmlFile(joinPath(run.outDir, "track.kml")),
         gpxFile(joinPath(run.outDir, "track.gpx")),
         csvFile(joinPath(run.outDir, "vantrix.csv")),
         json(joinPath(run.outDir, "summary.json")),
-        kml(kmlFile, run.title, run.trackDescription, run.trackTiming, run.quality.available),
+        kml(kmlFile, run.title, run.trackDescription, run.trackTiming, qualityStyles),
         gpx(gpxFile, run.title, run.trackDescription, run.trackTiming),
         csv(csvFile, run.vel.reader != nullptr, run.test.reader != nullptr, run.firstDay()) {}
   StagedFile html, kmlFile, gpxFile, csvFile, json;
@@ -311,18 +314,19 @@ struct Outputs {
 };
 
 // The large files are written by jobs of their own, each reading the run again with only the
-// quick split, while the checks read every line (their error wins: they are joined first).
-void startWriters(Jobs& writers, Outputs& out, const Run& run, const std::string& runDir) {
+// quick split, while the checks read every line (their error wins: they are joined first). With
+// `quality`, they take the words of each coordinates line from it, waiting for those not yet read.
+void startWriters(Jobs& writers, Outputs& out, const Run& run, const std::string& runDir,
+                  const QualityLines* quality) {
   const std::string cooPath = joinPath(runDir, std::string(runfiles::coordinatesFile().fileName));
   for (TrackWriter* writer : std::initializer_list<TrackWriter*>{&out.kml, &out.gpx}) {
-    writers.run([writer, cooPath, &run](std::stop_token stop) {
-      writeTrack(*writer, cooPath, run.window, run.gapTimes, run.quality, stop);
+    writers.run([writer, cooPath, &run, quality](std::stop_token stop) {
+      writeTrack(*writer, cooPath, run.window, run.gapTimes, quality, stop);
     });
   }
   bool withVel = run.vel.reader != nullptr, withTest = run.test.reader != nullptr;
-  writers.run([&out, &run, runDir, withVel, withTest](std::stop_token stop) {
-    out.unpaired =
-        writeCsv(out.csv, runDir, withVel, withTest, run.window, run.quality, out.withQuality, stop);
+  writers.run([&out, &run, runDir, withVel, withTest, quality](std::stop_token stop) {
+    out.unpaired = writeCsv(out.csv, runDir, withVel, withTest, run.window, quality, out.withQuality, stop);
   });
 }
 
@@ -384,9 +388,9 @@ void gatherFileFacts(Run& run, const Outputs& out) {
   facts.qualitySamples = quality.navigationSamples;
   facts.qualityLines = out.withQuality;
   if (quality.available) {
-    if (quality.lineTimes.size() != run.coo.count.lines) {
+    if (quality.lines->size() != run.coo.count.lines) {
       facts.warnings.push_back("the recording " + quality.recording + " gives " +
-                               std::to_string(quality.lineTimes.size()) +
+                               std::to_string(quality.lines->size()) +
                                " coordinates lines, vantrix.coo has " + std::to_string(run.coo.count.lines) +
                                ": the quality is shown only where the times agree");
     }
@@ -457,13 +461,23 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   {
     Jobs writers;  // declared after what its jobs use, so that it outlives none of it
     Jobs quality;  // and it after the writers it starts
+    auto startAll = [&](bool withQuality) {
+      outputs.emplace(run, withQuality);
+      startWriters(writers, *outputs, run, options.runDir, withQuality ? run.quality.lines.get() : nullptr);
+    };
     // The recording is read again beside the checks; the CSV and the tracks take its words per
-    // line, so their writers start once it has been read.
+    // line as they come, so their writers start once it is open (at once when there is none).
     quality.run([&](std::stop_token stop) {
-      run.quality = readNavQuality(options.runDir, options.recording);
+      std::stop_callback release(stop, [&] { run.quality.lines->abandon(); });
+      readNavQuality(run.quality, options.runDir, options.recording, [&] { startAll(true); });
       if (stop.stop_requested()) return;
-      outputs.emplace(run);
-      startWriters(writers, *outputs, run, options.runDir);
+      if (run.quality.reading && !run.quality.available) {
+        // The read failed on the way: the files took words that the report does not show. They
+        // are written again without them (a failing disk is rare; the report stays one piece).
+        writers.join();
+        outputs.reset();
+      }
+      if (!outputs) startAll(false);
     });
     checkFiles(run, plots);
     quality.join();
