@@ -61,10 +61,12 @@ class QualityLines {
   // one the steps cannot hold); times and words apart, 10 bytes a line.
   std::vector<std::unique_ptr<std::int32_t[]>> times_;
   std::vector<std::unique_ptr<Words[]>> words_;
-  std::size_t count_ = 0;      // the appending thread's own
-  std::size_t published_ = 0;  // the appending thread's own copy
-  // Entries published, kEnded once no more come. On a cache line apart from the appender's.
+  // Entries published, kEnded once no more come.
   alignas(128) mutable std::atomic<std::uint64_t> state_{0};
+  // The appending thread's own, written at every line: on a cache line apart from what the
+  // readers read at every line (the blocks' pointers above).
+  alignas(128) std::size_t count_ = 0;
+  std::size_t published_ = 0;
 };
 
 }  // namespace vantrix::report
