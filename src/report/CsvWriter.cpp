@@ -47,9 +47,8 @@ char* writeInt(int value, char* out) {
 
 }  // namespace
 
-CsvWriter::CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
-                     const std::optional<runfiles::CivilDate>& firstDay)
-    : out_(out), velocities_(velocities), verticalTest_(verticalTest) {
+CsvRows::CsvRows(bool velocities, bool verticalTest, const std::optional<runfiles::CivilDate>& firstDay)
+    : velocities_(velocities), verticalTest_(verticalTest) {
   if (firstDay) stamper_.emplace(*firstDay);
   auto take = [](const runfiles::FixedLayout& layout, std::vector<Column>& into) {
     for (auto [offset, width] : columnsOf(layout)) into.push_back({offset, width});
@@ -57,16 +56,21 @@ CsvWriter::CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
   take(runfiles::coordinatesFile().layout, cooColumns_);
   take(runfiles::velocitiesFile().layout, velColumns_);
   take(runfiles::verticalTestFile().layout, testColumns_);
+}
+
+CsvWriter::CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
+                     const std::optional<runfiles::CivilDate>& firstDay)
+    : out_(out), format_(velocities, verticalTest, firstDay) {
   bool first = true;
   header(out_, runfiles::coordinatesFile().layout, first);
-  if (velocities_) header(out_, runfiles::velocitiesFile().layout, first);
-  if (verticalTest_) header(out_, runfiles::verticalTestFile().layout, first);
+  if (velocities) header(out_, runfiles::velocitiesFile().layout, first);
+  if (verticalTest) header(out_, runfiles::verticalTestFile().layout, first);
   out_.write(",gps_time_iso,gps_seconds_of_day_s,nav_mode,fom1,fom2,fom3,mode_word,status_hex\n");
 }
 
 // Copies the row's cells straight into the file's buffer: a field's text without its padding
 // (numbers are right-aligned, NaN and Inf left-aligned), nothing for a missing value ("*" or NaN).
-char* CsvWriter::cells(const runfiles::RunLine* line, const std::vector<Column>& columns, char* out) {
+char* CsvRows::cells(const runfiles::RunLine* line, const std::vector<Column>& columns, char* out) {
   for (std::size_t f = 0; f < columns.size(); ++f) {
     if (f > 0 || out != rowStart_) *out++ = ',';
     if (line == nullptr) continue;
@@ -82,7 +86,7 @@ char* CsvWriter::cells(const runfiles::RunLine* line, const std::vector<Column>&
   return out;
 }
 
-char* CsvWriter::clock(const MergedRow& row, char* out) const {
+char* CsvRows::clock(const MergedRow& row, char* out) const {
   double t = std::numeric_limits<double>::quiet_NaN();
   for (const runfiles::RunLine* line : {row.coo, row.vel, row.test}) {
     if (line && std::isnan(t)) t = line->fields[0].finite();
@@ -117,7 +121,7 @@ char* CsvWriter::clock(const MergedRow& row, char* out) const {
   return out;
 }
 
-char* CsvWriter::qualityCells(const QualitySample* quality, char* out) {
+char* CsvRows::qualityCells(const QualitySample* quality, char* out) {
   if (quality == nullptr) {
     std::memcpy(out, ",,,,,,", 6);
     return out + 6;
@@ -141,9 +145,7 @@ char* CsvWriter::qualityCells(const QualitySample* quality, char* out) {
   return out;
 }
 
-void CsvWriter::add(const MergedRow& row, const QualitySample* quality) {
-  // A row is at most the files' line lengths plus a comma per field and its line end.
-  char* out = out_.room(kMaxRow);
+char* CsvRows::row(const MergedRow& row, const QualitySample* quality, char* out) {
   rowStart_ = out;
   out = cells(row.coo, cooColumns_, out);
   if (velocities_) out = cells(row.vel, velColumns_, out);
@@ -151,8 +153,19 @@ void CsvWriter::add(const MergedRow& row, const QualitySample* quality) {
   out = clock(row, out);
   out = qualityCells(quality, out);
   *out++ = '\n';
-  out_.wrote(static_cast<std::size_t>(out - rowStart_));
+  return out;
+}
+
+void CsvWriter::add(const MergedRow& row, const QualitySample* quality) {
+  // A row is at most the files' line lengths plus a comma per field and its line end.
+  char* start = out_.room(CsvRows::kMaxRow);
+  out_.wrote(static_cast<std::size_t>(format_.row(row, quality, start) - start));
   ++rows_;
+}
+
+void CsvWriter::addRows(std::string_view text, std::size_t count) {
+  out_.write(text);
+  rows_ += count;
 }
 
 }  // namespace vantrix::report

@@ -16,25 +16,25 @@
 #include "report/TimeStamps.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace vantrix::report {
 
 using files::StagedFile;
 
-// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
-class alignas(128) CsvWriter {
+// The rows' text. One per thread: the stamper keeps the last day it wrote.
+class CsvRows {
  public:
   // Columns for the files the run has: the coordinates always, velocities and test columns
   // when those files are present. Rows may come from readers of any FieldCheck: the cells are
   // cut from each line's text.
-  CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
-            const std::optional<runfiles::CivilDate>& firstDay = std::nullopt);
-  void add(const MergedRow& row, const QualitySample* quality = nullptr);
-  std::size_t rows() const { return rows_; }
+  CsvRows(bool velocities, bool verticalTest, const std::optional<runfiles::CivilDate>& firstDay);
+  // Writes the row at `out`, at most kMaxRow bytes; returns its end.
+  char* row(const MergedRow& row, const QualitySample* quality, char* out);
+  static constexpr std::size_t kMaxRow = 82 + 83 + 66 + 32 + 48 + 40;
 
  private:
-  static constexpr std::size_t kMaxRow = 82 + 83 + 66 + 32 + 48 + 40;
   struct Column {
     std::size_t offset, width;
   };
@@ -42,12 +42,28 @@ class alignas(128) CsvWriter {
   char* clock(const MergedRow& row, char* out) const;
   static char* qualityCells(const QualitySample* quality, char* out);
 
-  StagedFile& out_;
   bool velocities_, verticalTest_;
   std::vector<Column> cooColumns_, velColumns_, testColumns_;
-  std::size_t rows_ = 0;
   char* rowStart_ = nullptr;
   std::optional<TimeStamper> stamper_;
+};
+
+// Cache-line aligned: written on every line by one thread while its neighbours belong to others.
+class alignas(128) CsvWriter {
+ public:
+  // Writes the header row for the files the run has.
+  CsvWriter(StagedFile& out, bool velocities, bool verticalTest,
+            const std::optional<runfiles::CivilDate>& firstDay = std::nullopt);
+  void add(const MergedRow& row, const QualitySample* quality = nullptr);
+  // Rows made elsewhere (with a copy of rowFormat()): `count` of them in `text`.
+  void addRows(std::string_view text, std::size_t count);
+  const CsvRows& rowFormat() const { return format_; }
+  std::size_t rows() const { return rows_; }
+
+ private:
+  StagedFile& out_;
+  CsvRows format_;
+  std::size_t rows_ = 0;
 };
 
 }  // namespace vantrix::report

@@ -20,6 +20,7 @@
 #include "files/FileError.h"
 #include "files/StagedFile.h"
 #include "page/ReportPage.h"
+#include "report/CsvFile.h"
 #include "report/CsvWriter.h"
 #include "report/NavQuality.h"
 #include "report/PlotCollector.h"
@@ -51,14 +52,7 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return (fs::path(dir) / name).string();
 }
 
-struct Window {
-  std::optional<double> from, to;
-  bool contains(double t) const {
-    if (!from && !to) return true;
-    if (std::isnan(t)) return false;
-    return (!from || t >= *from) && (!to || t <= *to);
-  }
-};
+using Window = TimeWindow;
 
 // Per file: its reader (when present) and what was seen of it.
 // Cache-line aligned: its count is written on every line by the thread that checks the file.
@@ -180,40 +174,6 @@ void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& w
   writer.finish();
 }
 
-// The CSV from the three files paired by output step, each part kept when its time is in the
-// window.
-// Returns the count of lines that found no coordinates line.
-// The quality of a coordinates line is the sample the recording gave it (none without `quality`).
-std::size_t writeCsv(CsvWriter& csv, const std::string& runDir, bool withVel, bool withTest,
-                     const Window& window, const QualityLines* quality, std::size_t& withQuality,
-                     std::stop_token stop) {
-  auto open = [&](const runfiles::RunFileLayout& layout, bool present) {
-    return present ? std::make_unique<RunFileReader>(joinPath(runDir, std::string(layout.fileName)),
-                                                     layout.layout, runfiles::FieldCheck::LineOnly)
-                   : nullptr;
-  };
-  auto coo = open(runfiles::coordinatesFile(), true);
-  auto vel = open(runfiles::velocitiesFile(), withVel);
-  auto test = open(runfiles::verticalTestFile(), withTest);
-  RunMerger merger(coo.get(), vel.get(), test.get());
-  MergedRow row;
-  std::size_t cooIndex = 0;
-  while (!stop.stop_requested() && merger.next(row)) {
-    std::optional<QualitySample> q;
-    if (row.coo) {
-      const std::size_t index = cooIndex++;
-      if (quality != nullptr) q = quality->forLine(index, row.coo->fields[0].finite());
-    }
-    if (row.coo && !window.contains(row.coo->fields[0].finite())) row.coo = nullptr;
-    if (row.vel && !window.contains(row.vel->fields[0].finite())) row.vel = nullptr;
-    if (row.test && !window.contains(row.test->fields[0].finite())) row.test = nullptr;
-    if (row.coo == nullptr) q.reset();
-    if (q) ++withQuality;
-    if (row.coo || row.vel || row.test) csv.add(row, q ? &*q : nullptr);
-  }
-  return merger.unpairedLines();
-}
-
 // The archived run against this one, as vantrix-compare OLD RUN_DIR finds it; trouble there
 // (a missing folder, a malformed line) is trouble for the report.
 void addComparisonWith(ReportPage& page, const std::string& oldRun, const std::string& runDir) {
@@ -324,9 +284,14 @@ void startWriters(Jobs& writers, Outputs& out, const Run& run, const std::string
       writeTrack(*writer, cooPath, run.window, run.gapTimes, quality, stop);
     });
   }
-  bool withVel = run.vel.reader != nullptr, withTest = run.test.reader != nullptr;
-  writers.run([&out, &run, runDir, withVel, withTest, quality](std::stop_token stop) {
-    out.unpaired = writeCsv(out.csv, runDir, withVel, withTest, run.window, quality, out.withQuality, stop);
+  CsvSources sources{
+      cooPath, run.vel.reader ? joinPath(runDir, std::string(runfiles::velocitiesFile().fileName)) : "",
+      run.test.reader ? joinPath(runDir, std::string(runfiles::verticalTestFile().fileName)) : "", run.window,
+      quality};
+  writers.run([&out, sources](std::stop_token stop) {
+    const CsvCounts counts = writeCsv(out.csv, sources, csvThreadsForMachine(), stop);
+    out.unpaired = counts.unpaired;
+    out.withQuality = counts.withQuality;
   });
 }
 

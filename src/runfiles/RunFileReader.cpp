@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "runfiles/LineParse.h"
 
@@ -53,6 +55,16 @@ RunFileReader::RunFileReader(const std::string& path, std::size_t blockSize)
 
 RunFileReader::~RunFileReader() {
   if (file_ != nullptr) std::fclose(file_);
+}
+
+void RunFileReader::startAt(std::uint64_t offset, std::size_t linesBefore) {
+  offset = std::min(offset, left_);
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    throw RunFileError(path_, 0, std::string("cannot be positioned: ") + std::strerror(errno));
+  }
+  left_ -= offset;
+  lineNumber_ = linesBefore;
 }
 
 bool RunFileReader::fill() {

@@ -73,6 +73,11 @@ class alignas(128) RunFileReader {
   // for a failed read; a cut last line is handled as by next().
   bool nextText(RunLine& line);
 
+  // For a reader of one stretch of a file of fixed-length lines: reading starts at byte `offset`
+  // (a line's start, or the end when beyond it), the line there numbered linesBefore + 1. Only
+  // before the first line is read; throws RunFileError when the file cannot be positioned.
+  void startAt(std::uint64_t offset, std::size_t linesBefore);
+
   // Empty, or the warning about a cut last line once next() has returned false.
   const std::string& warning() const { return warning_; }
   const std::string& path() const { return path_; }

@@ -153,6 +153,50 @@ TEST(RunFileFields, LinesSpanningReadBlocks) {
   EXPECT_TRUE(reader.warning().empty());
 }
 
+// A reader of one stretch of a file: from a line's start (numbered on from the lines before it),
+// its errors naming the file's own line numbers; at or past the end, no line at all.
+TEST(RunFileFields, StretchStartsAtALineAndNumbersOn) {
+  ScratchDir dir;
+  std::string content;
+  for (int n = 1; n <= 10; ++n) content += n == 8 ? kVel + " \n" : crlf(kVel);  // line 8 ends with LF
+  dir.write("vantrix.vel", content + "  9.52");                                 // and a cut last line
+  const std::size_t length = kVel.size() + 2;
+  struct Case {
+    std::size_t linesBefore;
+    std::uint64_t offset;
+    std::size_t linesRead;  // before the error, or to the end
+    bool error, cutWarning;
+  };
+  const Case cases[] = {{0, 0, 7, true, false},
+                        {3, 3 * length, 4, true, false},
+                        {8, 8 * length, 2, false, true},
+                        {10, 10 * length, 0, false, true},
+                        {12, content.size() + 100, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linesBefore);
+    RunFileReader reader(dir.file("vantrix.vel"), velocitiesFile().layout, FieldCheck::LineOnly, 200);
+    reader.startAt(c.offset, c.linesBefore);
+    RunLine read;
+    std::size_t count = 0;
+    bool failed = false;
+    try {
+      while (reader.next(read)) {
+        ++count;
+        EXPECT_EQ(read.number, c.linesBefore + count);
+        EXPECT_EQ(read.text, kVel);
+      }
+    } catch (const RunFileError& error) {
+      failed = true;
+      EXPECT_EQ(error.line(), 8u) << error.what();
+    }
+    EXPECT_EQ(failed, c.error);
+    EXPECT_EQ(count, c.linesRead);
+    if (!c.error) {
+      EXPECT_EQ(!reader.warning().empty(), c.cutWarning) << reader.warning();
+    }
+  }
+}
+
 TEST(RunFileText, LinesWithEitherLineEndAndACutLastLine) {
   ScratchDir dir;
   dir.write("console.txt", "first\r\nsecond\n\nlast, cut");
