@@ -29,8 +29,9 @@ for option in "$@"; do
       printf '{"recording": "%s"}\n' "$work/run/flight.bus" > "$work/run/job.json"
       ;;
     --failing-recording)
+      [ -f "${VANTRIX_FAILING_READS:-}" ] || { echo "FAIL: no failing-reads library (VANTRIX_FAILING_READS)"; exit 1; }
       size=$(stat -c %s "$work/run/flight.bus")
-      environment+=(LD_PRELOAD="${VANTRIX_FAILING_READS:?the failing-reads library}"
+      environment+=(LD_PRELOAD="$VANTRIX_FAILING_READS"
         VANTRIX_TEST_FAILING_FILE="$work/run/flight.bus" VANTRIX_TEST_FAIL_AT=$((size / 2)))
       checks+=(--no-recording)
       ;;
