@@ -1,5 +1,8 @@
 #include "report/TrackWriters.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "page/ReportPage.h"
 #include "report/NavQuality.h"
 #include "runfiles/RunFileLayouts.h"
@@ -16,6 +19,28 @@ std::string_view angle(const runfiles::RunLine& line, std::size_t field) {
   const runfiles::FieldText& f = line.fields[field];
   return f.state == runfiles::FieldState::Number ? f.trimmed() : std::string_view("0");
 }
+
+// A point's text, put together in the file's buffer: a point is written at every line, and a
+// call of StagedFile::write per piece was most of its cost.
+class PointText {
+ public:
+  // Room for a point: its fields are cut from one coordinates line, its stamp at most 32 bytes.
+  static constexpr std::size_t kMostBytes = 512;
+  explicit PointText(StagedFile& out) : out_(out), start_(out.room(kMostBytes)), at_(start_) {}
+  ~PointText() { out_.wrote(static_cast<std::size_t>(at_ - start_)); }
+  PointText(const PointText&) = delete;
+  PointText& operator=(const PointText&) = delete;
+  PointText& operator<<(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+    return *this;
+  }
+
+ private:
+  StagedFile& out_;
+  char* start_;
+  char* at_;
+};
 
 }  // namespace
 
@@ -128,29 +153,14 @@ void KmlWriter::closeSegment() {
 
 void KmlWriter::writePoint(const runfiles::RunLine& line, const char* stamp, std::size_t stampLength) {
   const auto& f = line.fields;
+  PointText text(out_);
   if (stamper_) {
-    out_.write("<when>");
-    out_.write(std::string_view(stamp, stampLength));
-    out_.write("</when><gx:coord>");
-    out_.write(f[coo::lon].trimmed());
-    out_.write(" ");
-    out_.write(f[coo::lat].trimmed());
-    out_.write(" ");
-    out_.write(f[coo::height].trimmed());
-    out_.write("</gx:coord><gx:angles>");
-    out_.write(angle(line, coo::heading));
-    out_.write(" ");
-    out_.write(angle(line, coo::pitch));
-    out_.write(" ");
-    out_.write(angle(line, coo::roll));
-    out_.write("</gx:angles>\n");
+    text << "<when>" << std::string_view(stamp, stampLength) << "</when><gx:coord>" << f[coo::lon].trimmed()
+         << " " << f[coo::lat].trimmed() << " " << f[coo::height].trimmed() << "</gx:coord><gx:angles>"
+         << angle(line, coo::heading) << " " << angle(line, coo::pitch) << " " << angle(line, coo::roll)
+         << "</gx:angles>\n";
   } else {
-    out_.write(f[coo::lon].trimmed());
-    out_.write(",");
-    out_.write(f[coo::lat].trimmed());
-    out_.write(",");
-    out_.write(f[coo::height].trimmed());
-    out_.write("\n");
+    text << f[coo::lon].trimmed() << "," << f[coo::lat].trimmed() << "," << f[coo::height].trimmed() << "\n";
   }
 }
 
@@ -185,19 +195,11 @@ void GpxWriter::closeSegment() { out_.write("</trkseg>\n"); }
 
 void GpxWriter::writePoint(const runfiles::RunLine& line, const char* stamp, std::size_t stampLength) {
   const auto& f = line.fields;
-  out_.write("<trkpt lat=\"");
-  out_.write(f[coo::lat].trimmed());
-  out_.write("\" lon=\"");
-  out_.write(f[coo::lon].trimmed());
-  out_.write("\"><ele>");
-  out_.write(f[coo::height].trimmed());
-  out_.write("</ele>");
-  if (stampLength > 0) {
-    out_.write("<time>");
-    out_.write(std::string_view(stamp, stampLength));
-    out_.write("</time>");
-  }
-  out_.write("</trkpt>\n");
+  PointText text(out_);
+  text << "<trkpt lat=\"" << f[coo::lat].trimmed() << "\" lon=\"" << f[coo::lon].trimmed() << "\"><ele>"
+       << f[coo::height].trimmed() << "</ele>";
+  if (stampLength > 0) text << "<time>" << std::string_view(stamp, stampLength) << "</time>";
+  text << "</trkpt>\n";
 }
 
 void GpxWriter::finish() {
