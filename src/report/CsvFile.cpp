@@ -69,7 +69,10 @@ Lines mergeStretch(const CsvSources& in, Lines from, std::size_t cooEnd, std::si
   RunMerger merger(coo.get(), vel.get(), test.get());
   MergedRow row;
   Lines at = from;
-  while (!stop.stop_requested() && merger.next(row)) {
+  // The stop request is looked at now and then (see writeTrack): a look costs a cache miss.
+  constexpr std::size_t kRowsBetweenLooks = 4096;
+  for (std::size_t rows = 0; (rows % kRowsBetweenLooks != 0 || !stop.stop_requested()) && merger.next(row);
+       ++rows) {
     if (row.coo && at.coo == cooEnd) break;
     std::optional<QualitySample> q;
     if (row.coo) {

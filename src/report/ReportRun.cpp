@@ -156,7 +156,11 @@ void writeTrack(TrackWriter& writer, const std::string& cooPath, const Window& w
   RunFileReader reader(cooPath, runfiles::coordinatesFile().layout, runfiles::FieldCheck::TimeOnly);
   RunLine line;
   std::size_t nextGap = 0;
-  for (std::size_t index = 0; !stop.stop_requested() && reader.next(line); ++index) {
+  // The stop request is looked at now and then: its flag shares a cache line with what other
+  // threads write, and a look at every line cost more than the line.
+  constexpr std::size_t kLinesBetweenLooks = 4096;
+  for (std::size_t index = 0;
+       (index % kLinesBetweenLooks != 0 || !stop.stop_requested()) && reader.next(line); ++index) {
     double t = line.fields[0].finite();
     if (!window.contains(t)) continue;
     if (quality != nullptr) {
