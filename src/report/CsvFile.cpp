@@ -119,8 +119,9 @@ class RowText {
   std::size_t size_ = 0, used_ = 0;
 };
 
-// One stretch's rows, made by one thread and written by another.
-struct Stretch {
+// One stretch's rows, made by one thread and written by another. Cache-line aligned: its counts
+// are written at every row while the stretches beside it are another thread's.
+struct alignas(128) Stretch {
   Lines guess;  // where it starts, as guessed from the line counts
   Lines end;    // where its rows ended
   RowText* text = nullptr;
