@@ -280,12 +280,23 @@ try {
 
   if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
   if (preview) {
+    // The header, the lead panels and the navigation quality (docs/report.png): the panels
+    // between them are hidden while the picture is taken.
     const [top, bottom] = await page.evaluate(() => {
       const first = document.querySelector('header'), last = document.getElementById('panel-height');
-      return first && last ? [first.getBoundingClientRect().top + window.scrollY,
-        last.getBoundingClientRect().bottom + window.scrollY + 8] : [0, 900];
+      const quality = document.getElementById('panel-quality');
+      const shown = ['panel-track', 'panel-height', 'panel-quality'];
+      window.hiddenForPreview = quality ? [...document.querySelectorAll('section.panel')]
+        .filter((e) => !shown.includes(e.id)).map((e) => [e, e.style.display]) : [];
+      for (const [e] of window.hiddenForPreview) e.style.display = 'none';
+      const end = quality || last;
+      return first && end ? [first.getBoundingClientRect().top + window.scrollY,
+        end.getBoundingClientRect().bottom + window.scrollY + 8] : [0, 900];
     });
+    await settle(page);
     await page.screenshot({ path: preview, fullPage: true, clip: { x: 0, y: top, width: 1280, height: bottom - top } });
+    await page.evaluate(() => { for (const [e, display] of window.hiddenForPreview) e.style.display = display; });
+    await settle(page);
   }
   if (option('--desktop', null)) {
     await page.setViewportSize({ width: 1920, height: 1080 });
