@@ -32,7 +32,8 @@ for option in "$@"; do
       [ -f "${VANTRIX_FAILING_READS:-}" ] || { echo "FAIL: no failing-reads library (VANTRIX_FAILING_READS)"; exit 1; }
       size=$(stat -c %s "$work/run/flight.bus")
       environment+=(LD_PRELOAD="$VANTRIX_FAILING_READS"
-        VANTRIX_TEST_FAILING_FILE="$work/run/flight.bus" VANTRIX_TEST_FAIL_AT=$((size / 2)))
+        VANTRIX_TEST_FAILING_FILE="$work/run/flight.bus" VANTRIX_TEST_FAIL_AT=$((size / 2))
+        ASAN_OPTIONS="verify_asan_link_order=0:${ASAN_OPTIONS:-}")  # the sanitizer's runtime is not first then
       checks+=(--no-recording)
       ;;
     --on-cores) environment+=(VANTRIX_THREADS=3 VANTRIX_CHUNK_WORDS=8192) ;;
