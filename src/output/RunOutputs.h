@@ -7,6 +7,7 @@
 namespace vantrix {
 
 struct RunState;
+class FileLinesOnCores;
 
 // Told of every sample the sample stage has handled, after its output step, with the sample's own
 // time (an averaged step has changed the stage's): vantrix-report reads the unit's mode, figure
@@ -29,6 +30,9 @@ struct RunOutputs {
   // as when it does), for a caller that wants only what the observer is told. Console lines are
   // written either way.
   bool fileLines = true;
+  // When set, the lines of the three files go there instead of to their sinks (written on other
+  // cores, output/FileLinesOnCores.h).
+  FileLinesOnCores* linesOnCores = nullptr;
 };
 
 }  // namespace vantrix

@@ -5,6 +5,7 @@
 #include "decode/fields/NavigationFields.h"
 #include "lines/ConsoleLines.h"
 #include "lines/FileLines.h"
+#include "output/FileLinesOnCores.h"
 #include "output/RunOutputs.h"
 #include "state/RunState.h"
 #include "text/DescribedLine.h"
@@ -31,6 +32,16 @@ constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
       navfield::mode(w), run.timeMark.egi2utc);
 }
 
+// A line of one of the files: to its sink, or to the threads that write the files.
+template <const lines::LineDescription& Line, std::size_t Lane, typename... Values>
+[[gnu::always_inline]] inline void writeFileLine(TextSink& sink, FileLinesOnCores* onCores,
+                                                 const Values&... values) {
+  if (onCores != nullptr)
+    onCores->add<Lane>(values...);
+  else
+    writeCompiledLine<Line>(sink, values...);
+}
+
 // Averages replace the time, velocity and acceleration values of an averaged output step.
 void applyAverages(RunState& run) {
   AverageSums& a = run.stage.sums;
@@ -51,21 +62,30 @@ void applyAverages(RunState& run) {
   NavSample& s = run.nav;
   const RunParameters& p = run.params;
   const StoredWord* w = s.words.data();
-  if (st.thr > p.startTime && out.fileLines)
-    writeCompiledLine<lines::kCoordinatesLine>(out.coordinates, st.thr, navfield::latitude(w),
-                                               navfield::longitude(w), s.h, navfield::pitch(w),
-                                               navfield::roll(w), navfield::heading(w), st.intHeight);
+  if (st.thr > p.startTime && out.fileLines) {
+    // The threads that compose the lines take the arc sine of the latitude themselves.
+    if (out.linesOnCores != nullptr)
+      out.linesOnCores->add<FileLinesOnCores::kCoordinates>(
+          st.thr, navfield::sineOfLatitude(w), navfield::longitude(w), s.h, navfield::pitch(w),
+          navfield::roll(w), navfield::heading(w), st.intHeight);
+    else
+      writeCompiledLine<lines::kCoordinatesLine>(out.coordinates, st.thr, navfield::latitude(w),
+                                                 navfield::longitude(w), s.h, navfield::pitch(w),
+                                                 navfield::roll(w), navfield::heading(w), st.intHeight);
+  }
   if (p.velocityOutput) {
     if (p.outputInterval > 0 && st.sums.sumCount >= 1) applyAverages(run);
     if (st.thr > p.startTime && out.fileLines)
-      writeCompiledLine<lines::kVelocityLine>(*out.velocity, st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2,
-                                              s.acc3, navfield::ang9(w) - navfield::heading(w));
+      writeFileLine<lines::kVelocityLine, FileLinesOnCores::kVelocity>(
+          *out.velocity, out.linesOnCores, st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2, s.acc3,
+          navfield::ang9(w) - navfield::heading(w));
     if (st.thr > p.startTime) {
       st.vel3Rate = p.outputInterval == 0 ? 0.0 : (s.vel3 - st.prevVel3) / p.outputInterval;
       st.prevVel3 = s.vel3;
       if (out.fileLines)
-        writeCompiledLine<lines::kVerticalTestLine>(*out.verticalTest, st.thr, s.h, st.intHeight, s.vel3,
-                                                    s.acc3 - kGravity, st.vel3Rate);
+        writeFileLine<lines::kVerticalTestLine, FileLinesOnCores::kVerticalTest>(
+            *out.verticalTest, out.linesOnCores, st.thr, s.h, st.intHeight, s.vel3, s.acc3 - kGravity,
+            st.vel3Rate);
     }
   }
   RunStatistics& stats = run.stats;

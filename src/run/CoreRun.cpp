@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@
 #include "decode/Navigation.h"
 #include "decode/TimeMark.h"
 #include "lines/ConsoleLines.h"
+#include "output/FileLinesOnCores.h"
 #include "output/RunOutputs.h"
 #include "output/SampleStage.h"
 #include "run/ProgressLine.h"
@@ -247,6 +249,31 @@ void loopOverChunks(RunState& run, BusLogReader& reader, RunOutputs& out, Progre
   }
 }
 
+// While other cores write the files: the sample stage hands their lines over, and the console
+// waits for the lines handed over before each write (output/FileLinesOnCores.h).
+class FileLinesHook {
+ public:
+  FileLinesHook(RunOutputs& out, FileLinesOnCores* lines) : out_(out), before_(out.console.beforeWrite()) {
+    if (lines == nullptr) return;
+    out_.console.setBeforeWrite([lines, before = before_] {
+      lines->beforeConsoleWrite();
+      if (before) before();
+    });
+    out_.linesOnCores = lines;
+  }
+  ~FileLinesHook() {
+    if (out_.linesOnCores == nullptr) return;
+    out_.linesOnCores = nullptr;
+    out_.console.setBeforeWrite(before_);
+  }
+  FileLinesHook(const FileLinesHook&) = delete;
+  FileLinesHook& operator=(const FileLinesHook&) = delete;
+
+ private:
+  RunOutputs& out_;
+  std::function<void()> before_;
+};
+
 }  // namespace
 
 int threadsForRun() {
@@ -293,18 +320,29 @@ bool runRecordLoopOnCores(RunState& run, std::FILE* recording, RunOutputs& out, 
   // through the record stream, read ahead as on one thread: a recording that never gets past its
   // start (no navigation message) is walked so to its end. Past the start, the stream reads only
   // the stretches it walks, on this thread.
+  const std::unique_ptr<FileLinesOnCores> onCores =
+      out.fileLines ? FileLinesOnCores::start(out, options.threads - 1) : nullptr;
+  const FileLinesHook hook(out, onCores.get());
   BusLogReader reader(recording, BusLogReader::kDefaultBlockWords, BusLogReader::Reading::Ahead);
   auto pastStart = [&] {
     return !run.clock.firstSamplePending && listingDone(run.stats) && firstDayFixed(run.stats);
   };
-  bool going = true;
-  while (going && !pastStart()) {
-    std::int64_t header = 0;
-    going = streamStep(run, reader, out, header);
+  try {
+    bool going = true;
+    while (going && !pastStart()) {
+      std::int64_t header = 0;
+      going = streamStep(run, reader, out, header);
+    }
+    reader.stopReading();
+    if (going)
+      loopOverChunks(run, reader, out, progress, *pool, ChunkExit{ChunkExit::AtRecord, reader.irec(), false});
+    if (onCores) onCores->finish();
+  } catch (...) {
+    // The files hold what the sinks alone would hold at this point, or at an earlier failure of
+    // theirs, which is then the one thrown.
+    if (onCores) onCores->finish();
+    throw;
   }
-  reader.stopReading();
-  if (going)
-    loopOverChunks(run, reader, out, progress, *pool, ChunkExit{ChunkExit::AtRecord, reader.irec(), false});
   pool.reset();
   failure = reader.readFailure();
   return true;

@@ -60,6 +60,32 @@ class TextSink {
   // progress line off the terminal that the lines go to.
   void setBeforeWrite(std::function<void()> beforeWrite) { beforeWrite_ = std::move(beforeWrite); }
 
+  // The hook set by setBeforeWrite (empty when none), so that another can be put in front of it.
+  const std::function<void()>& beforeWrite() const { return beforeWrite_; }
+
+  // How many lines of `lineBytes` characters (line end included), each asking room for `room`
+  // characters, an empty buffer takes: the next one makes it flush.
+  std::size_t linesPerFlush(std::size_t room, std::size_t lineBytes) const {
+    const std::size_t asked = room + kLongestLineEnd;
+    return buffer_.size < asked || lineBytes == 0 ? 0 : (buffer_.size - asked) / lineBytes + 1;
+  }
+  // Counts `lines` lines of `bytes` bytes in all as written and flushed by someone else (the
+  // file's lines written at their places by other threads); nothing may be buffered. Lines
+  // written later go after them: the file's position must stand at `bytes` by then.
+  void countWrittenElsewhere(std::uint64_t lines, std::uint64_t bytes) {
+    lines_ = lines;
+    flushed_ = bytes;
+    used_ = 0;
+  }
+  // Drops the buffered lines after the first `bytes` bytes and `lines` lines handed over, as if
+  // they had never come; what has been flushed stays (bytes is at least bytesWritten() - buffered).
+  void dropAfter(std::uint64_t bytes, std::uint64_t lines) {
+    if (bytes >= flushed_ && bytes - flushed_ <= used_) used_ = static_cast<std::size_t>(bytes - flushed_);
+    if (lines <= lines_) lines_ = lines;
+  }
+  // The stream of a file sink (standard output's too); nullptr for a memory sink.
+  std::FILE* stream() const { return file_; }
+
   std::uint64_t linesWritten() const { return lines_; }
   // Bytes handed over so far, buffered ones included.
   std::uint64_t bytesWritten() const { return flushed_ + used_; }

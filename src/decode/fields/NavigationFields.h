@@ -44,13 +44,16 @@ inline std::int16_t status(Payload p) { return iswap(p[navword::kStatus]); }  //
 // The fields only lines show.
 // Latitude in degrees. A sine beyond +-1 has no latitude: not-a-number with its sign bit clear, on
 // every platform.
-inline double latitude(Payload p) {
-  const double sine =
-      long32(p[navword::kSineOfLatitude], p[navword::kSineOfLatitude + 1]) * scale::kSineOfLatitudeStep;
+// The latitude in two steps, so that the arc sine can be taken where the line is composed.
+inline double sineOfLatitude(Payload p) {
+  return long32(p[navword::kSineOfLatitude], p[navword::kSineOfLatitude + 1]) * scale::kSineOfLatitudeStep;
+}
+inline double latitudeFromSine(double sine) {
   const double radians =
       (sine >= -1.0 && sine <= 1.0) ? std::asin(sine) : std::numeric_limits<double>::quiet_NaN();
   return radians * scale::kDegreesPerRadian;
 }
+inline double latitude(Payload p) { return latitudeFromSine(sineOfLatitude(p)); }
 inline double longitude(Payload p) {  // degrees
   return long32(p[navword::kLongitude], p[navword::kLongitude + 1]) * scale::kLongitudeStep;
 }
