@@ -18,10 +18,11 @@
 #   8  busy bus: figures 1 and 2 (one-process baseline) on 1 GiB with the navigation rates raised
 #      (100 Hz on 17, 50 Hz on 29)
 #   4  memory: peak resident size at 256 MiB, 1 GiB and 4 GiB              target: < 64 MiB, flat
-#   5  scaling: time per message at 4 GiB against that at 256 MiB (a line a minute, see below)
-#                                                                            target: within 10 %
-#      also with the fixed cost of a run taken off (an empty run's time), and the cost of each
-#      message beyond a 16 MiB run (which also pays the start of the reading)
+#   5  scaling: time per GiB at 4 GiB against that at 1 GiB (a line a minute, see below)
+#                                                                            target: 0.9 - 1.1
+#      and time per message at 4 GiB against that at 256 MiB, also with the fixed cost of a run
+#      taken off (an empty run's time), and the cost of each message beyond a 16 MiB run (which
+#      also pays the start of the reading)
 #   6  resynchronisation: speed on a recording that is mostly a 1 GiB stretch of zeros, against
 #      the pass-through speed of figure 1                                    target: >= 0.5
 #   and: the optimised build writes the same bytes (standard output, standard error, exit status
@@ -140,6 +141,7 @@ dialog "$scratch/r4g.bus" "17, 1.0, 0, 999, T" rss4g
 # 256 MiB run would spend a far larger share of its time on file lines than the 4 GiB run.
 dialog "$scratch/r256m.bus" "17, 60, 0, 999, T" r256m
 dialog "$scratch/r4g.bus" "17, 60, 0, 999, T" r4g
+dialog "$scratch/r1g.bus" "17, 60, 0, 999, T" r1g60
 dialog "$scratch/hole.bus" "17, 1.0, 0, 999, T" hole
 : >"$scratch/empty.bus"
 dialog "$scratch/empty.bus" "17, 60, 0, 999, T" empty
@@ -261,7 +263,12 @@ fi
 
 # ---- figure 5 ----------------------------------------------------------------------------------------
 if [ "$with4g" = 1 ]; then
-  say "== figure 5: scaling, time per message at 4 GiB against 256 MiB, interval 60 s (target: 0.9 - 1.1)"
+  say "== figure 5: scaling, time per GiB at 4 GiB against 1 GiB, interval 60 s (target: 0.9 - 1.1)"
+  pairs5=$(sideBySide "runVantrix r4g" "runVantrix r1g60")
+  bytes4g=$(stat -c %s "$scratch/r4g.bus"); bytes1g=$(stat -c %s "$scratch/r1g.bus")
+  perGiB=$(awk -v a="$bytes4g" -v b="$bytes1g" '{ printf "%.4f %.4f\n", $1 / a * 1073741824, $2 / b * 1073741824 }' <<<"$pairs5")
+  reportPairs "figure 5 (time per GiB)" "4 GiB" "1 GiB" "$perGiB" a/b s
+  say "== figure 5, per message: 4 GiB against 256 MiB, interval 60 s"
   # Each round also times a run on an empty recording: the fixed cost of a run (start-up, the
   # output files), taken off both times for the second ratio, the cost per message alone. And a
   # run on a 16 MiB recording, which also pays what only the first megabytes of a run cost (the
