@@ -7,11 +7,13 @@
 
 namespace vantrix {
 
-ChunkPool::ChunkPool(int fd, std::int64_t fileBytes, std::int64_t chunkWords, int workers, std::int8_t wanted)
+ChunkPool::ChunkPool(int fd, std::int64_t fileBytes, std::int64_t chunkWords, int workers, std::int8_t wanted,
+                     WalkDecoder decode)
     : fd_(fd),
       chunkWords_(chunkWords > 0 ? chunkWords : 1),
       lastChunk_((fileBytes + 1) / kBytesPerWord / chunkWords_),
       wanted_(wanted),
+      decode_(decode),
       // A chunk in hand per worker, the one the main thread takes, and a few ready.
       slotCount_(static_cast<std::int64_t>(workers > 0 ? workers : 1) + 3),
       slots_(static_cast<std::size_t>(slotCount_)) {
@@ -54,6 +56,7 @@ void ChunkPool::read(Slot& slot, std::int64_t chunk) {
   walk.available = walk.start + static_cast<std::int64_t>(words);
   walk.words = reinterpret_cast<const StoredWord*>(slot.buffer->data());
   walkChunk(walk, wanted_);
+  if (decode_ != nullptr) decode_(walk);
 }
 
 void ChunkPool::work() {

@@ -16,12 +16,17 @@
 
 namespace vantrix {
 
+// Run by a worker on each walk it made (for the decoders above this layer); may throw
+// std::bad_alloc.
+using WalkDecoder = void (*)(ChunkWalk& walk);
+
 class ChunkPool {
  public:
   // `workers` threads (at least 1) on descriptor `fd` of a recording of `fileBytes` bytes, chunks
-  // of `chunkWords` words, for a run that wants `wanted`. Throws std::system_error when no thread
-  // can start and std::bad_alloc without buffers.
-  ChunkPool(int fd, std::int64_t fileBytes, std::int64_t chunkWords, int workers, std::int8_t wanted);
+  // of `chunkWords` words, for a run that wants `wanted`; `decode`, when given, runs on each walk.
+  // Throws std::system_error when no thread can start and std::bad_alloc without buffers.
+  ChunkPool(int fd, std::int64_t fileBytes, std::int64_t chunkWords, int workers, std::int8_t wanted,
+            WalkDecoder decode = nullptr);
   // Stops the workers (a chunk in progress is finished first) and waits for them.
   ~ChunkPool();
   ChunkPool(const ChunkPool&) = delete;
@@ -55,6 +60,7 @@ class ChunkPool {
   const std::int64_t chunkWords_;
   const std::int64_t lastChunk_;
   const std::int8_t wanted_;
+  const WalkDecoder decode_;
   const std::int64_t slotCount_;
   std::vector<Slot> slots_;
 

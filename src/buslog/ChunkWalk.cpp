@@ -102,6 +102,7 @@ void walkFrom(ChunkWalk& walk, std::int64_t position, std::int8_t wanted) {
 
 void walkChunk(ChunkWalk& walk, std::int8_t wanted) {
   walk.events.clear();
+  walk.samples.clear();
   walk.tailPassed = PassedCounts{};
   walk.tailLastPassed = -1;
   walk.firstSync = findSyncWord(walk, walk.start, walk.end);

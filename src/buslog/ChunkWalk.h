@@ -49,6 +49,26 @@ struct ChunkExit {
   bool unsettled = false;  // the walk stopped before the record at `position`, in the chunk
 };
 
+// The fields every sample uses of a dispatched navigation message, decoded by the worker that
+// walked its chunk (the hook given to ChunkPool; this layer does not see the decoders), so that
+// the main thread need not touch the words another core has read. `whole`: the message is of
+// subaddress 17 or 29 and carries its 32 payload words (a shorter one merges into the words
+// before, and is decoded by the main thread); the other fields hold only then.
+struct DecodedSample {
+  double tag = 0.0;
+  double h = 0.0;
+  double vel1 = 0.0;
+  double vel2 = 0.0;
+  double vel3 = 0.0;
+  double acc1 = 0.0;
+  double acc2 = 0.0;
+  double acc3 = 0.0;
+  std::int16_t status = 0;
+  std::int8_t day = 0;         // the record header's day, as the day offset takes it
+  std::int8_t subaddress = 0;  // 17 or 29
+  bool whole = false;
+};
+
 struct ChunkWalk {
   std::int64_t start = 0;             // the chunk's first word
   std::int64_t end = 0;               // and the first word after it: the walk notes records before it
@@ -57,7 +77,8 @@ struct ChunkWalk {
   std::int64_t firstSync = -1;        // first word in [start, end) equal to the sync word; -1: none
   std::int64_t chainStart = -1;       // first pair of sync words in [start, end); -1: none
   std::vector<ChunkEvent> events;
-  std::int64_t tailLastPassed = -1;  // as an event's, after the last event
+  std::vector<DecodedSample> samples;  // one for each event when the pool decodes them, else none
+  std::int64_t tailLastPassed = -1;    // as an event's, after the last event
   PassedCounts tailPassed;
   ChunkExit exit;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "buslog/ChunkWalk.h"
 #include "decode/PayloadRead.h"
 #include "decode/fields/NavigationFields.h"
 #include "state/RunState.h"
@@ -78,6 +79,37 @@ void decodeNavigationWords(RunState& run, const StoredWord* payload, int payload
   if (payloadWords > 0)
     std::memcpy(run.nav.words.data(), payload, static_cast<std::size_t>(payloadWords) * sizeof *payload);
   decodeNavSample(run);
+}
+
+void decodeChunkSamples(ChunkWalk& walk) {
+  walk.samples.resize(walk.events.size());
+  for (std::size_t i = 0; i < walk.events.size(); ++i) {
+    const ChunkEvent& e = walk.events[i];
+    DecodedSample& d = walk.samples[i];
+    d.whole = false;
+    if (e.rejected) continue;
+    const StoredWord* w = walk.at(e.position);
+    const StoredWord subaddressAndCount = w[kRecordHeaderWords + messageword::kSubaddressAndCount];
+    const auto subaddress = static_cast<std::int8_t>(subaddressAndCount.b1);
+    if (subaddress != kNavigationSubaddress17 && subaddress != kNavigationSubaddress29) continue;
+    if (int{subaddressAndCount.b2} < kPayloadBufferWords)
+      continue;  // as unsigned, as payloadWords() takes it
+    const StoredWord* payload = w + kRecordHeaderWords + kMessageHeaderWords;
+    // The fields of decodeEagerFields, every one of them (the main thread takes the velocities and
+    // accelerations only when the run writes them).
+    d.h = navfield::height(payload);
+    d.tag = navfield::timeTag(payload);
+    d.vel3 = navfield::vel3(payload);
+    d.status = navfield::status(payload);
+    d.vel1 = navfield::vel1(payload);
+    d.vel2 = navfield::vel2(payload);
+    d.acc1 = navfield::acc1(payload);
+    d.acc2 = navfield::acc2(payload);
+    d.acc3 = navfield::acc3(payload);
+    d.day = static_cast<std::int8_t>(w[recordword::kDayHour].b1);
+    d.subaddress = subaddress;
+    d.whole = true;
+  }
 }
 
 }  // namespace vantrix

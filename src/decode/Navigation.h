@@ -7,6 +7,7 @@ namespace vantrix {
 class BusLogReader;
 struct StoredWord;
 struct RunState;
+struct ChunkWalk;
 
 // Counts the message, reads its `payloadWords` words into the NavSample's payload words (words
 // beyond the 32nd are read and dropped) and decodes the fields every sample uses. False when the
@@ -18,5 +19,10 @@ void decodeNavSample(RunState& run);
 
 // decodeNavigation of a message whose `payloadWords` words lie whole at `payload`.
 void decodeNavigationWords(RunState& run, const StoredWord* payload, int payloadWords);
+
+// For a run on several cores (a worker's hook, buslog/ChunkPool): one DecodedSample for each event
+// of `walk`, the fields of each dispatched navigation message with a whole payload decoded as
+// decodeNavigationWords decodes them.
+void decodeChunkSamples(ChunkWalk& walk);
 
 }  // namespace vantrix

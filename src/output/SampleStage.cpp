@@ -14,11 +14,7 @@
 namespace vantrix {
 namespace {
 
-constexpr double kTimeAdvanceGuard = 9.999999974752427e-07;  // hours: single-precision 1.0e-6
-constexpr double kGravity = 9.819999694824219;               // m/s^2: single-precision 9.82
-// The status word of a unit in navigation mode and nothing else; the first such sample gets the
-// column header.
-constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
+constexpr double kGravity = 9.819999694824219;  // m/s^2: single-precision 9.82
 
 // The rarer steps of a sample are functions of their own, so that the steps every sample takes
 // stay short.
@@ -97,12 +93,6 @@ void applyAverages(RunState& run) {
   st.lastOutputTime = st.thr;
   ++stats.outputCount;
 }
-
-// A time of day this much before the last output step's has passed midnight (time running
-// backwards within a day is caught by the time-advance guard long before). Before the first step
-// the time of day is compared with the PC time, and samples before the first time mark carry the
-// time tag alone: a difference there says nothing about midnight.
-constexpr double kMidnightFallBackHours = 12.0;
 
 [[gnu::noinline]] void noteMidnightStop(RunState& run) {
   run.stage.midnightStop = {true, run.stage.thr, run.clock.lastOutputCurrentTime};

@@ -23,6 +23,18 @@ constexpr double stepThreshold(double outputIntervalSeconds) {
   return (outputIntervalSeconds - kStepMarginSeconds) * scale::kHoursPerSecond;
 }
 
+// A sample less than this after the last output step (hours: single-precision 1.0e-6) is dropped
+// by the time-advance guard.
+inline constexpr double kTimeAdvanceGuard = 9.999999974752427e-07;
+// The status word of a unit in navigation mode and nothing else; the first such sample gets the
+// column header.
+inline constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
+// A time of day this much before the last output step's has passed midnight (time running
+// backwards within a day is caught by the time-advance guard long before). Before the first step
+// the time of day is compared with the PC time, and samples before the first time mark carry the
+// time tag alone: a difference there says nothing about midnight.
+inline constexpr double kMidnightFallBackHours = 12.0;
+
 // Handles one sample; false when the run stops (the sample lay beyond the stop time).
 [[nodiscard]] bool processSample(RunState& run, RunOutputs& out, SampleSource source);
 

@@ -20,6 +20,7 @@
 #include "output/RunOutputs.h"
 #include "output/SampleStage.h"
 #include "run/ProgressLine.h"
+#include "run/SampleBatch.h"
 #include "state/RunState.h"
 #include "text/LineLayout.h"
 
@@ -123,6 +124,13 @@ class TakenEvents {
     run_.clock.consoleLineDue = consoleLineDue(run_.stats);
   }
 
+  // Quiet samples a batch took (run/SampleBatch), the last one's record at `record`: as dispatched()
+  // leaves a navigation message.
+  void batchTaken(const StoredWord* record) {
+    pending_ = record;
+    pendingSetsTime_ = false;
+  }
+
   void rejected(std::int64_t position) {
     settle();
     takeRejected(run_, out_.console, walk_, position);
@@ -155,7 +163,17 @@ class TakenEvents {
 bool takeEvents(RunState& run, RunOutputs& out, const ChunkWalk& walk, std::size_t first, bool withBefore) {
   TakenEvents taken(run, out, walk);
   const std::size_t n = walk.events.size();
+  // The observer is told of every sample, so with one none is quiet.
+  const bool batches = walk.samples.size() == n && out.observer == nullptr;
   for (std::size_t i = first; i < n; ++i) {
+    if (batches && walk.samples[i].whole) {
+      const SampleBatch batch = takeQuietSamples(run, walk, i, i != first || withBefore);
+      if (batch.taken > 0) {
+        taken.batchTaken(batch.lastRecord);
+        i += batch.taken - 1;
+        continue;
+      }
+    }
     const ChunkEvent& e = walk.events[i];
     // The records ahead lie in memory another core has just written.
     if (i + 4 < n) {
@@ -310,7 +328,8 @@ bool runRecordLoopOnCores(RunState& run, std::FILE* recording, RunOutputs& out, 
   std::unique_ptr<ChunkPool> pool;
   try {
     pool = std::make_unique<ChunkPool>(fd, static_cast<std::int64_t>(st.st_size), options.chunkWords,
-                                       options.threads - 1, run.params.wantedSubaddress);
+                                       options.threads - 1, run.params.wantedSubaddress,
+                                       options.sampleBatches ? &decodeChunkSamples : nullptr);
   } catch (const std::system_error&) {
     return false;
   } catch (const std::bad_alloc&) {

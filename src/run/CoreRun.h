@@ -33,6 +33,9 @@ struct CoreRunOptions {
   std::int64_t chunkWords = std::int64_t{1} << 20;
   // Recordings smaller than this run on one thread: starting the workers costs more than they give.
   std::int64_t smallestBytes = std::int64_t{32} << 20;
+  // The workers decode the navigation messages' fields, and the samples that write nothing are
+  // taken in batches (run/SampleBatch); false: each through processSample.
+  bool sampleBatches = true;
 };
 
 // The options of this run: threadsForRun(), and VANTRIX_CHUNK_WORDS (for tests: words per chunk,

@@ -183,5 +183,96 @@ TEST(RecordLoopOnCores, ChunkEdgesOnRecordStartsInsideRecordsAndInsideResyncs) {
           << c.name << ", " << threads << " threads";
 }
 
+// A clean flight at 50 Hz on subaddress 17 with a time mark every second, shaped so that the
+// samples a batch takes without a word (at an output interval of a second or more, nearly all)
+// meet, inside a chunk, each thing that ends a batch.
+struct Shape {
+  int navMessages = 3000;
+  int rejectedAt = -1;         // a rejected record header and garbage before this message
+  int shortAt = -1;            // this message carries 20 words, merged into the words before
+  int navigationModeAt = 0;    // the status says navigation mode alone from this message on
+  int secondsToMidnight = -1;  // GPS time of day (and PC time) passes midnight after this long
+};
+
+std::vector<std::uint8_t> shapedFlight(const Shape& shape) {
+  RecordingBuilder rec;
+  const int startSecond = shape.secondsToMidnight >= 0 ? 86400 - shape.secondsToMidnight : 36000;
+  PcStamp t;
+  t.hour = startSecond / 3600;
+  t.minute = startSecond / 60 % 60;
+  t.second = startSecond % 60;
+  auto advance = [&t] {
+    t.millisecond += 20;
+    if (t.millisecond < 1000) return;
+    t.millisecond = 0;
+    if (++t.second < 60) return;
+    t.second = 0;
+    if (++t.minute < 60) return;
+    t.minute = 0;
+    if (++t.hour < 24) return;
+    t.hour = 0;
+    ++t.day;
+  };
+  NavWords nav;
+  nav.sineLat = 780000000;
+  nav.lon = 130000000;
+  std::uint16_t tag = 0;
+  for (int i = 0; i < shape.navMessages; ++i) {
+    advance();
+    if (i % 50 == 0) {
+      const std::int32_t second = (startSecond + i / 50) % 86400;
+      rec.message(t, 8, timeMarkWords(tag, second * 16384));
+    }
+    if (i == shape.rejectedAt) {
+      rec.recordHeader(t, 0x1111, 0x2222);
+      for (int k = 0; k < 9; ++k) rec.littleEndian(static_cast<std::uint16_t>(0x0101 * (k + 1)));
+    }
+    tag = static_cast<std::uint16_t>(tag + 312);
+    nav.tag = tag;
+    nav.h = static_cast<std::int16_t>(300 + i % 250);
+    nav.vel1 = 1000 * (i % 77);
+    nav.vel3 = static_cast<std::int32_t>((i * 7919) % 200000) - 100000;
+    nav.acc3 = static_cast<std::int16_t>(i % 300);
+    nav.status = i >= shape.navigationModeAt ? 0x0080 : 0x0801;
+    std::vector<std::uint16_t> words = nav.words();
+    if (i == shape.shortAt) words.resize(20);
+    rec.message(t, 17, words);
+  }
+  return rec.data();
+}
+
+TEST(RecordLoopOnCores, BatchesOfQuietSamplesEndWhereASampleDoesMore) {
+  constexpr double kStart = 10.0;  // h: the flights begin at 10:00 but for the one over midnight
+  struct Case {
+    const char* name;
+    Shape shape;
+    double start = 0.0;
+    double stop = 1e9;
+  };
+  const Case kCases[] = {
+      {"the console line of the 30002nd navigation message", {.navMessages = 30200}},
+      {"a rejected header", {.rejectedAt = 1234}},
+      {"a short message", {.shortAt = 777}},
+      {"the column header", {.navigationModeAt = 1500}},
+      {"midnight", {.secondsToMidnight = 30}},
+      {"the start time", {}, kStart + 20.5 / 3600},
+      {"the stop time", {}, 0.0, kStart + 40.5 / 3600},
+  };
+  const RunParameters kRuns[] = {parameters(17, 1.0, 1e9, true), parameters(17, 0.5, 1e9, false),
+                                 parameters(17, 0.0, 1e9, true)};
+  for (const Case& c : kCases) {
+    const std::vector<std::uint8_t> recording = shapedFlight(c.shape);
+    for (RunParameters p : kRuns) {
+      p.startTime = c.start;
+      p.stopTime = c.stop;
+      for (const std::int64_t chunk : {4096, 65536})
+        for (const int threads : {2, 4})
+          EXPECT_EQ(fuzzing::sameOnCores(p, recording.data(), recording.size(), threads, chunk), "")
+              << c.name << ", interval " << p.outputInterval << ", chunks of " << chunk << ", " << threads
+              << " threads";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrix::testing
