@@ -41,6 +41,14 @@ DetailFolder::~DetailFolder() {
     std::error_code error;
     fs::remove_all(temp_, error);
   }
+  removeReplaced();
+}
+
+void DetailFolder::removeReplaced() {
+  if (replaced_.empty()) return;
+  std::error_code error;
+  fs::remove_all(replaced_, error);
+  replaced_.clear();
 }
 
 const std::string& DetailFolder::path() {
@@ -68,7 +76,7 @@ void DetailFolder::commit() {
     std::string old = join(outDir_, ".report-data.old-" + std::to_string(getpid()));
     fs::rename(final, old, error);
     if (error) throw files::FileError(final + ": cannot be replaced: " + error.message());
-    fs::remove_all(old, error);
+    replaced_ = old;
   }
   if (temp_.empty()) return;
   fs::rename(temp_, final, error);

@@ -30,14 +30,18 @@ class DetailFolder {
   // The folder to write into, made on first use (throws FileError when it cannot be).
   const std::string& path();
   bool used() const { return !temp_.empty(); }
-  // Replaces report-data/ with the new chunks, or removes an old report-data/ when the page
-  // needs none.
+  // Replaces report-data/ with the new chunks, or takes an old report-data/ away when the page
+  // needs none. The old folder is moved aside; removeReplaced() (or the destructor) removes it.
   void commit();
+  // Removes the folder that commit() moved aside: a thousand files or more, so that a caller
+  // can do it beside other work.
+  void removeReplaced();
 
  private:
   std::string outDir_;
   std::mutex made_;  // the writers of several files ask for the folder at once
   std::string temp_;
+  std::string replaced_;
   bool committed_ = false;
 };
 

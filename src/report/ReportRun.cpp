@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 
 #include "compare/HtmlReport.h"
@@ -468,7 +469,17 @@ void runReport(const ReportOptions& options, std::ostream& warnings) {
   StagedFile* files[] = {&out.html, &out.kmlFile, &out.gpxFile, &out.csvFile, &out.json};
   files::checkStaged(files);  // before the detail folder moves: a refused file changes nothing
   detail.commit();
-  files::commitStaged(files);
+  {
+    // The old chunk files go while the large files are put in place (both are the kernel's
+    // freeing of what they replace).
+    std::optional<std::jthread> remove;
+    try {
+      remove.emplace([&detail] { detail.removeReplaced(); });
+    } catch (const std::system_error&) {
+      // no thread: the folder goes with `detail`
+    }
+    files::commitStaged(files);
+  }
   for (const std::string& warning : run.facts.warnings)
     warnings << "vantrix-report: warning: " << files::displayText(warning) << "\n";
 }

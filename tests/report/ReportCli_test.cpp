@@ -138,24 +138,31 @@ TEST(ReportCli, DetailFilesFollowThePage) {
   std::string summary = dir.read("summary.json");
   EXPECT_NE(summary.find("\"files\": 2"), std::string::npos) << summary;
 
+  // No folder of the report's own (the new one half-made, the old one moved aside) stays.
+  auto noLeftovers = [&dir] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".report-data"), std::string::npos) << entry.path();
+    }
+  };
+
   dir.write("vantrix.coo", many + "  9.6");  // a cut last line: still a report
   std::filesystem::remove(dir.file("report-data/coo-1.js"));
   r = report(dir, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(dir.exists("report-data/coo-1.js"));  // the folder was made anew
+  noLeftovers();
 
   dir.write("vantrix.coo", many + kCoo.substr(0, 80) + "x\r\n");  // malformed: nothing changes
   r = report(dir, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(dir.exists("report-data/coo-1.js"));
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    EXPECT_EQ(entry.path().filename().string().find(".report-data"), std::string::npos) << entry.path();
-  }
+  noLeftovers();
 
   dir.write("vantrix.coo", kCoo + kCoo);
   r = report(dir, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(dir.exists("report-data"));
+  noLeftovers();
 }
 
 }  // namespace
