@@ -15,7 +15,7 @@
 # their range, the median times, and the report's memory and size. The run folder keeps its
 # dialog as dialog.txt (as vantrix-job does), so the report reads the recording again for the
 # navigation quality; the last figures are the report's time and memory without it (dialog.txt
-# moved aside), in rounds of their own.
+# moved aside), in rounds of their own; and last, both programs writing into emptied folders.
 #
 # Usage: bench/report.sh [--rounds N] [--keep] [--scratch DIR]
 # Needs: cmake, ninja, a C++20 compiler, CLI11, nlohmann/json, GNU time (/usr/bin/time), about
@@ -91,3 +91,22 @@ mv "$scratch/run/dialog.txt" "$scratch/dialog.off"
 "/usr/bin/time" -f %M -o "$scratch/rss" "$report" "$scratch/run" -o "$scratch/out" 2>/dev/null
 mv "$scratch/dialog.off" "$scratch/run/dialog.txt"
 printf '   peak resident size without the quality %.1f MiB\n' "$(div "$(cat "$scratch/rss")" 1024)"
+
+# The rounds above replace the outputs of the round before, as a report run again in the same
+# folder does: vantrix then writes over its earlier files' pages in place, while the report
+# (which puts new files in place by renaming) has the kernel free the earlier ones. Here both
+# write into emptied folders (emptied outside the timing), which leaves neither anything to
+# replace.
+echo "== fresh folders (nothing replaced): vantrix-report against vantrix"
+runVantrixFresh() { rm -rf "$scratch/again"; mkdir "$scratch/again"; seconds runVantrix; }
+runReportFresh() { rm -rf "$scratch/out"; seconds runReport; }
+fresh=() tvf=() trf=()
+for round in $(seq 1 "$rounds"); do
+  if [ $((round % 2)) = 1 ]; then a=$(runVantrixFresh); b=$(runReportFresh)
+  else b=$(runReportFresh); a=$(runVantrixFresh); fi
+  tvf+=("$a") trf+=("$b")
+  fresh+=("$(div "$b" "$a")")
+  printf '   round %d: vantrix %.2f s, vantrix-report %.2f s, ratio %.2f\n' "$round" "$a" "$b" "${fresh[-1]}"
+done
+printf '   ratio median %.2f (%s); vantrix %.2f s, vantrix-report %.2f s (medians)\n' \
+  "$(median "${fresh[@]}")" "$(range "${fresh[@]}")" "$(median "${tvf[@]}")" "$(median "${trf[@]}")"
