@@ -165,9 +165,22 @@ bool takeEvents(RunState& run, RunOutputs& out, const ChunkWalk& walk, std::size
   const std::size_t n = walk.events.size();
   // The observer is told of every sample, so with one none is quiet.
   const bool batches = walk.samples.size() == n && out.observer == nullptr;
+  // A batch costs a little to start and to end, and one tried at a sample that is not quiet takes
+  // nothing. After a few short or empty batches in a row (short output intervals: most samples
+  // make an output step) they are tried ever more rarely, at most 64 samples apart; a long one
+  // starts afresh. Either way each sample gets the same state.
+  constexpr std::size_t kLongBatch = 4;
+  int shortTries = 0;
+  std::size_t nextTry = first;
   for (std::size_t i = first; i < n; ++i) {
-    if (batches && walk.samples[i].whole) {
+    if (batches && i >= nextTry && walk.samples[i].whole) {
       const SampleBatch batch = takeQuietSamples(run, walk, i, i != first || withBefore);
+      if (batch.taken >= kLongBatch)
+        shortTries = 0;
+      else if (shortTries < 7)
+        ++shortTries;
+      const std::size_t after = i + (batch.taken > 0 ? batch.taken : 1);
+      nextTry = after + (shortTries > 0 ? (std::size_t{1} << (shortTries - 1)) - 1 : 0);
       if (batch.taken > 0) {
         taken.batchTaken(batch.lastRecord);
         i += batch.taken - 1;
@@ -292,6 +305,13 @@ class FileLinesHook {
   std::function<void()> before_;
 };
 
+// Whether the workers decode the samples' fields for batches of quiet samples: not when the
+// output interval makes every sample an output step (at most a millisecond), nor with an
+// observer, which is told of every sample.
+bool batchesForRun(const RunState& run, const RunOutputs& out, const CoreRunOptions& options) {
+  return options.sampleBatches && out.observer == nullptr && stepThreshold(run.params.outputInterval) > 0;
+}
+
 }  // namespace
 
 int threadsForRun() {
@@ -329,7 +349,7 @@ bool runRecordLoopOnCores(RunState& run, std::FILE* recording, RunOutputs& out, 
   try {
     pool = std::make_unique<ChunkPool>(fd, static_cast<std::int64_t>(st.st_size), options.chunkWords,
                                        options.threads - 1, run.params.wantedSubaddress,
-                                       options.sampleBatches ? &decodeChunkSamples : nullptr);
+                                       batchesForRun(run, out, options) ? &decodeChunkSamples : nullptr);
   } catch (const std::system_error&) {
     return false;
   } catch (const std::bad_alloc&) {

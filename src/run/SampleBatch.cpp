@@ -33,7 +33,12 @@ SampleBatch takeQuietSamples(RunState& run, const ChunkWalk& walk, std::size_t f
   const bool accumulate = p.velocityOutput && p.outputInterval > 0;
 
   // What it does.
-  RunStatistics stats = run.stats;
+  std::int64_t messages = run.stats.messageCount;
+  std::int64_t sub6 = run.stats.countSub6;
+  std::int64_t sub16 = run.stats.countSub16;
+  std::int64_t sub17 = run.stats.countSub17;
+  std::int64_t sub29 = run.stats.countSub29;
+  std::int64_t navMessages = run.stats.navMessageCount;
   double navRollover = run.stage.navRollover;
   double tag = run.nav.tag;
   double prevTag = run.nav.prevTag;
@@ -51,7 +56,7 @@ SampleBatch takeQuietSamples(RunState& run, const ChunkWalk& walk, std::size_t f
     const DecodedSample& d = walk.samples[i];
     if (!d.whole) break;  // a rejected header is never whole
     // 4. A console sample line (the due flag is taken before the decoder counts the message).
-    if (stats.navMessageCount % recordstep::kConsoleLinePeriod == 1) break;
+    if (navMessages % recordstep::kConsoleLinePeriod == 1) break;
 
     // 1. Sample time.
     double nextRollover = navRollover;
@@ -85,14 +90,19 @@ SampleBatch takeQuietSamples(RunState& run, const ChunkWalk& walk, std::size_t f
 
     // Quiet: taken.
     if (i != first || countFirst) {
-      stats.messageCount += e.passed.all;
-      stats.countSub6 += e.passed.sub6;
-      stats.countSub16 += e.passed.sub16;
-      stats.countSub17 += e.passed.sub17;
-      stats.countSub29 += e.passed.sub29;
+      messages += e.passed.all;
+      sub6 += e.passed.sub6;
+      sub16 += e.passed.sub16;
+      sub17 += e.passed.sub17;
+      sub29 += e.passed.sub29;
     }
-    recordstep::countMessage(stats, d.subaddress);
-    ++stats.navMessageCount;
+    // countMessage of a navigation message, and the decoder's count.
+    ++messages;
+    if (d.subaddress == kNavigationSubaddress17)
+      ++sub17;
+    else
+      ++sub29;
+    ++navMessages;
     navRollover = nextRollover;
     prevTag = tag;
     tag = d.tag;
@@ -120,7 +130,12 @@ SampleBatch takeQuietSamples(RunState& run, const ChunkWalk& walk, std::size_t f
   const std::size_t last = i - 1;
   const DecodedSample& d = walk.samples[last];
   const StoredWord* record = walk.at(walk.events[last].position);
-  run.stats = stats;
+  run.stats.messageCount = messages;
+  run.stats.countSub6 = sub6;
+  run.stats.countSub16 = sub16;
+  run.stats.countSub17 = sub17;
+  run.stats.countSub29 = sub29;
+  run.stats.navMessageCount = navMessages;
   run.stage.navRollover = navRollover;
   run.stage.sampleGpsTime = sampleGpsTime;
   run.stage.prevSampleGpsTime = prevSampleGpsTime;
