@@ -37,6 +37,30 @@ check() {
   fi
   rm -rf "$work/one" "$work/three"
 }
+# A report that fails (a malformed line in the middle): the same message and status with three
+# threads, and nothing left behind in the output folder.
+fails() {
+  local run=$1 status1=0 status3=0
+  mkdir -p "$work/one" "$work/three"
+  VANTRIX_REPORT_CSV_THREADS=1 "$report" "$work/$run" -o "$work/one" 2>"$work/one.err" || status1=$?
+  VANTRIX_REPORT_CSV_THREADS=3 VANTRIX_REPORT_CSV_STRETCH=97 "$report" "$work/$run" -o "$work/three" \
+    2>"$work/three.err" || status3=$?
+  if [ "$status1" != 0 ] && [ "$status1" = "$status3" ] && cmp -s "$work/one.err" "$work/three.err" &&
+    [ -z "$(ls -A "$work/three")" ]; then
+    echo "same failure: $run ($(head -c 120 "$work/one.err"))"
+  else
+    echo "FAIL: $run: status $status1 / $status3, or the messages differ, or files were left"
+    cat "$work/one.err" "$work/three.err"
+    ls -A "$work/three"
+    failed=1
+  fi
+  rm -rf "$work/one" "$work/three"
+}
+copy flight coo-bad && sed -i '9000s/^  9/ x9/' "$work/coo-bad/vantrix.coo"
+copy flight vel-bad && sed -i '12000s/$/ /' "$work/vel-bad/vantrix.vel"
+fails coo-bad
+fails vel-bad
+
 check damaged
 check flight
 check flight --from 9:40:00 --to 9:52:30
