@@ -79,6 +79,12 @@ TEST(Cores, SameRunAsOnOneThread) {
       {"a read failure inside a word", kDamaged.c_str(), "17 0 0 99 T", 1, failingReadsFrom(777777)},
       {"vantrix.coo beyond the file-size limit", "--duration 900 --seed 3", "17 0 0 99 T", 1,
        "trap '' XFSZ; ulimit -f 900;"},
+      // At 1 s most samples are taken in batches: each of these ends one part-way.
+      {"1 s, stop time in the middle of the recording", "--duration 900 --seed 3", "17 1 0 9.6 T"},
+      {"1 s, a read failure part-way", "--duration 900 --seed 3", "17 1 0 99 T", 1,
+       failingReadsFrom(1234567)},
+      {"1 s, vantrix.coo beyond the file-size limit", "--duration 900 --seed 3", "17 1 0 99 T", 1,
+       "trap '' XFSZ; ulimit -f 40;"},
   };
   for (const Setting& s : kSettings) expectSameOnCores(s, 4);
 }
