@@ -220,6 +220,15 @@ secondsInPlace() {
   local t1=$EPOCHREALTIME
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
 }
+# As sideBySide, but the files stay in place between rounds (the output-heavy runs write over
+# the files of the round before, as the copy-only baselines do).
+sideBySideInPlace() {
+  local a=$1 b=$2 i ta tb
+  for ((i = 1; i <= rounds; i++)); do
+    if ((i % 2)); then ta=$(secondsInPlace $a); tb=$(secondsInPlace $b); else tb=$(secondsInPlace $b); ta=$(secondsInPlace $a); fi
+    echo "$ta $tb"
+  done
+}
 runCopyOnly() {
   cat "$scratch/r1g.bus" >/dev/null
   local i=0 f
@@ -229,19 +238,10 @@ runCopyOnly() {
     i=$((i + 1))
   done
 }
-pairs2=$(for ((i = 1; i <= rounds; i++)); do
-  if ((i % 2)); then ta=$(secondsInPlace runVantrix heavy); tb=$(secondsInPlace runCopyOnly)
-  else tb=$(secondsInPlace runCopyOnly); ta=$(secondsInPlace runVantrix heavy); fi
-  echo "$ta $tb"
-done)
-reportPairs "figure 2" vantrix copy-only "$pairs2" a/b
+reportPairs "figure 2" vantrix copy-only "$(sideBySideInPlace "runVantrix heavy" runCopyOnly)" a/b
 runCopyOnlyProcess() { (cd "$work" && "$copyOnly" "$1" "${heavyBytes[@]}"); }
-pairs2p=$(for ((i = 1; i <= rounds; i++)); do
-  if ((i % 2)); then ta=$(secondsInPlace runVantrix heavy); tb=$(secondsInPlace runCopyOnlyProcess "$scratch/r1g.bus")
-  else tb=$(secondsInPlace runCopyOnlyProcess "$scratch/r1g.bus"); ta=$(secondsInPlace runVantrix heavy); fi
-  echo "$ta $tb"
-done)
-reportPairs "figure 2 (one-process copy-only)" vantrix copy_only "$pairs2p" a/b
+reportPairs "figure 2 (one-process copy-only)" vantrix copy_only \
+  "$(sideBySideInPlace "runVantrix heavy" "runCopyOnlyProcess $scratch/r1g.bus")" a/b
 reportPairs "figure 2' (snprintf)" vantrix snprintf_baseline "$(sideBySide "runVantrix heavy" "runBaseline heavy")" b/a
 if [ -n "$reference" ]; then
   reportPairs "figure 2, reference" vantrix reference "$(sideBySide "runVantrix heavy" "runReference heavy")" b/a
@@ -319,12 +319,8 @@ reportPairs "figure 8, pass-through" vantrix cat "$(sideBySide "runVantrix busyp
 runVantrix busyheavy
 heavyBytes=()
 for f in vantrix.coo vantrix.vel test.vel; do heavyBytes+=("$(stat -c %s "$work/$f")"); done
-pairs8=$(for ((i = 1; i <= rounds; i++)); do
-  if ((i % 2)); then ta=$(secondsInPlace runVantrix busyheavy); tb=$(secondsInPlace runCopyOnlyProcess "$scratch/busy.bus")
-  else tb=$(secondsInPlace runCopyOnlyProcess "$scratch/busy.bus"); ta=$(secondsInPlace runVantrix busyheavy); fi
-  echo "$ta $tb"
-done)
-reportPairs "figure 8, output-heavy (one-process copy-only)" vantrix copy_only "$pairs8" a/b
+reportPairs "figure 8, output-heavy (one-process copy-only)" vantrix copy_only \
+  "$(sideBySideInPlace "runVantrix busyheavy" "runCopyOnlyProcess $scratch/busy.bus")" a/b
 if [ -n "$reference" ]; then
   reportPairs "figure 8, pass-through, reference" vantrix reference "$(sideBySide "runVantrix busypass" "runReference busypass")" b/a
 fi
