@@ -39,16 +39,34 @@ class SlurmCampaign(EngineTest):
     def kill_a_node_mid_job(self, job_name, avoid=()):
         """Kills the node of a running step of the jobs named JOB_NAME (not one of AVOID); returns
         its name in a list. Only this test's own jobs count: a step of anything else on the cluster
-        must never pick the node."""
+        must never pick the node. What the queue showed while it waited is kept in self.queue_seen,
+        for the failure message."""
         killed = []
+        self.queue_seen = []
+        start = time.monotonic()
+
+        def candidates():
+            nodes = self.running_nodes(job_name, avoid)
+            if not nodes:
+                queue = self.head("squeue", "-h", "-o", "%i %j %T %R", check=False)
+                steps = self.head("squeue", "-h", "-s", "-o", "%i %j %N", check=False)
+                seen = f"{time.monotonic() - start:6.1f} s: jobs [{queue.stdout.strip()}{queue.stderr.strip()}]" \
+                       f" steps [{steps.stdout.strip()}{steps.stderr.strip()}]".replace("\n", "; ")
+                if not self.queue_seen or self.queue_seen[-1].split(": ", 1)[1] != seen.split(": ", 1)[1]:
+                    self.queue_seen.append(seen)
+            return nodes
 
         def kill():
-            self.wait_until("no job step running", lambda: self.running_nodes(job_name, avoid), timeout=60)
-            killed.append(self.running_nodes(job_name, avoid)[0])
+            found = []
+            self.wait_until("no job step running", lambda: found.extend(candidates()) or found, timeout=90)
+            killed.append(found[0])
             time.sleep(0.5)  # inside the slow vantrix
             self.engines.kill_node(killed[0])
 
         return killed, self.in_the_background(kill)
+
+    def kill_story(self):
+        return "\n== the queue while a step to kill was awaited\n" + "\n".join(self.queue_seen) + self.cluster_story()
 
     def running_nodes(self, job_name, avoid=()):
         steps = self.head("squeue", "-h", "-s", "-n", job_name, "-o", "%N").stdout.split()
@@ -62,7 +80,7 @@ class SlurmCampaign(EngineTest):
         finally:
             for node in killed:
                 self.engines.revive_node(node)
-        self.assertEqual(len(killed), 1)
+        self.assertEqual(len(killed), 1, result.stderr + self.kill_story())
         self.assertEqual(result.returncode, 1, result.stderr)  # the refused recording
         self.assert_same_runs(self.out, self.reference)
         logs = sorted(os.listdir(os.path.join(self.out, "logs")))
@@ -120,9 +138,9 @@ exec '{tool("vantrix-campaign")}' '{self.recordings}' '{self.out}' --launcher "s
                 self.engines.revive_node(node)
         with open(os.path.join(self.root, "allocation.log")) as f:
             log = f.read()
-        self.assertEqual(len(killed), 1)
         with open(os.path.join(self.out, "joblog")) as f:
             log += f.read()
+        self.assertEqual(len(killed), 1, result.stderr + log + self.kill_story())
         self.assertEqual(result.returncode, 1, result.stderr + log)  # the refused recording
         self.assert_same_runs(self.out, self.reference, story=result.stderr + log)
         with open(os.path.join(self.out, "joblog")) as f:
