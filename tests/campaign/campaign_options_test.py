@@ -1,5 +1,6 @@
 """vantrix-campaign's engine options that do not go together, or lack their value, are refused
-with exit status 2 before anything is run or submitted."""
+with exit status 2 before anything is run or submitted; and jobs started by --launcher run in
+the environment a batch job gives them."""
 
 import os
 import shutil
@@ -50,6 +51,23 @@ class CampaignOptions(unittest.TestCase):
                 self.assertFalse(os.path.exists(os.path.join(out, "joblog")))
                 self.assertFalse(os.path.exists(os.path.join(out, "slurm")))
                 shutil.rmtree(out, ignore_errors=True)
+
+    def test_launched_jobs_run_without_shell_in_the_environment(self):
+        """Batch jobs and CI often have no SHELL in the environment; GNU parallel's wrapper of a
+        launched job then ran nothing and reported success, leaving no run and no error."""
+        launch = os.path.join(self.root, "launch")
+        with open(launch, "w") as f:
+            f.write('#!/bin/sh\nshift\nexec "$@"\n')  # HOST COMMAND...: the command, here
+        os.chmod(launch, 0o755)
+        with open(self.hosts, "w") as f:
+            f.write("1/h1\n")
+        out = os.path.join(self.root, "out")
+        env = {k: v for k, v in os.environ.items() if k != "SHELL"}
+        result = subprocess.run([tool("vantrix-campaign"), self.recordings, out, "--hosts", self.hosts,
+                                 "--launcher", launch], capture_output=True, text=True, stdin=subprocess.DEVNULL, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("1 done", result.stderr)
+        self.assertTrue(os.path.getsize(os.path.join(out, "runs", "plain-01", "vantrix.coo")) > 0)
 
 
 if __name__ == "__main__":

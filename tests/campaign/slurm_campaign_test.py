@@ -131,7 +131,8 @@ exec '{tool("vantrix-campaign")}' '{self.recordings}' '{self.out}' --launcher "s
         killed, thread = self.kill_a_node_mid_job("vantrix-allocation", avoid=("n1",))
         try:
             result = self.head("sbatch", "--wait", "--no-kill", "-J", "vantrix-allocation", "-N3", "--ntasks-per-node=2", "--mem-per-cpu=400M",
-                               "--output", os.path.join(self.root, "allocation.log"), script, env=env, timeout=300)
+                               "--output", os.path.join(self.root, "allocation.log"), script, env=env, timeout=300,
+                               drop=("SHELL",))  # as in many batch contexts: the jobs must still run
             thread.join()
         finally:
             for node in killed:
