@@ -1,5 +1,6 @@
 #include "report/CsvWriter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,19 +32,8 @@ std::vector<std::pair<std::size_t, std::size_t>> columnsOf(const runfiles::Fixed
   return columns;
 }
 
-// A 16-bit value in decimal.
-char* writeInt(int value, char* out) {
-  if (value < 0) *out++ = '-';
-  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  char digits[8];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  while (n > 0) *out++ = digits[--n];
-  return out;
-}
+// An integer in decimal (a 16-bit word, or the seconds of a day).
+char* writeInt(int value, char* out) { return std::to_chars(out, out + 11, value).ptr; }
 
 }  // namespace
 
@@ -105,15 +95,8 @@ char* CsvRows::clock(const MergedRow& row, char* out) const {
   // The same rounding to the millisecond as the stamp, so that both columns agree.
   long long ms = roundToInteger(t * 3600000.0) % 86400000;
   if (ms < 0) ms += 86400000;
-  // Digits by hand: this runs once a row, and snprintf was a good part of the row's cost.
-  char digits[8];
-  int n = 0;
-  long long seconds = ms / 1000;
-  do {
-    digits[n++] = static_cast<char>('0' + seconds % 10);
-    seconds /= 10;
-  } while (seconds > 0);
-  while (n > 0) *out++ = digits[--n];
+  // to_chars, not snprintf: this runs once a row, and snprintf was a good part of the row's cost.
+  out = writeInt(static_cast<int>(ms / 1000), out);
   *out++ = '.';
   *out++ = static_cast<char>('0' + ms % 1000 / 100);
   *out++ = static_cast<char>('0' + ms % 100 / 10);
