@@ -145,37 +145,19 @@ bool processSample(RunState& run, RunOutputs& out, SampleSource source) {
   const RunParameters& p = run.params;
 
   // 1. Sample time: the unrolled time tag shifted onto GPS time of day.
-  if (s.tag - s.prevTag < 0) st.navRollover = st.navRollover + scale::kRolloverPeriod;
+  st.navRollover = rolloverAfter(st.navRollover, s.tag, s.prevTag);
   st.sampleGpsTime = (st.navRollover + s.tag) + run.timeMark.egi2utc;
   clock.currentTime = st.sampleGpsTime * scale::kHoursPerSecond;
   st.thr = clock.currentTime + clock.dayOffsetHours;
 
   // 2. Vertical channel, once two time marks are known.
-  if (run.timeMark.count >= kTimeMarksForGpsStep) {
-    if (run.timeMark.count == kTimeMarksForGpsStep) st.intHeight = s.h;
-    if (st.thr > kLatestRunHour) st.thr = st.thr - scale::kHoursPerDay;
-    double d = st.sampleGpsTime - st.prevSampleGpsTime;
-    if (d > scale::kSecondsPerDay) d = d - scale::kSecondsPerDay;
-    if (d < -scale::kSecondsPerDay) d = d + scale::kSecondsPerDay;
-    if (st.thr < p.startTime || st.prevSampleGpsTime <= 0)
-      st.intHeight = s.h;
-    else
-      st.intHeight = st.intHeight + s.vel3 * d;
-  }
+  st.intHeight = integrateHeight(st.thr, st.intHeight, run.timeMark.count, st.sampleGpsTime,
+                                 st.prevSampleGpsTime, s.h, s.vel3, p.startTime);
   st.prevSampleGpsTime = st.sampleGpsTime;
 
   // 3. Accumulation for the averages.
-  if (source == SampleSource::Navigation && p.velocityOutput && p.outputInterval > 0) {
-    AverageSums& a = st.sums;
-    ++a.sumCount;
-    a.sumThr += st.thr;
-    a.sumVel1 += s.vel1;
-    a.sumVel2 += s.vel2;
-    a.sumVel3 += s.vel3;
-    a.sumAcc1 += s.acc1;
-    a.sumAcc2 += s.acc2;
-    a.sumAcc3 += s.acc3;
-  }
+  if (source == SampleSource::Navigation && p.velocityOutput && p.outputInterval > 0)
+    st.sums.add(st.thr, s.vel1, s.vel2, s.vel3, s.acc1, s.acc2, s.acc3);
 
   // 4. Console sample line, independent of the decimation and the start time.
   if (clock.consoleLineDue) writeConsoleSampleLine(run, out.console);

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "busformat/Scales.h"
+#include "state/RunClock.h"
+#include "state/TimeMarkState.h"
 
 namespace vantrix {
 
@@ -34,6 +36,31 @@ inline constexpr std::int16_t kNavigationOnlyStatus = 0x0080;
 // the time of day is compared with the PC time, and samples before the first time mark carry the
 // time tag alone: a difference there says nothing about midnight.
 inline constexpr double kMidnightFallBackHours = 12.0;
+
+// The first two steps of every sample, shared by processSample and the batches of quiet samples
+// (run/SampleBatch), which keep the state in locals.
+
+// The roll-over sum of the time tags once a sample's tag follows `prevTag`: a smaller tag wrapped.
+inline double rolloverAfter(double rollover, double tag, double prevTag) {
+  if (tag - prevTag < 0) rollover = rollover + scale::kRolloverPeriod;
+  return rollover;
+}
+
+// The vertical channel, once two time marks are known: `thr` is taken back a day when it lies
+// past the latest hour of a run, and the height integrated from the vertical velocity over the
+// step since the previous sample (a step across midnight taken back by a day), or restarted at the
+// sample's own height before the start time, at the first sample and at the second time mark.
+inline double integrateHeight(double& thr, double intHeight, std::int64_t timeMarks, double gpsTime,
+                              double prevGpsTime, double h, double vel3, double startTime) {
+  if (timeMarks < kTimeMarksForGpsStep) return intHeight;
+  if (timeMarks == kTimeMarksForGpsStep) intHeight = h;
+  if (thr > kLatestRunHour) thr = thr - scale::kHoursPerDay;
+  double step = gpsTime - prevGpsTime;
+  if (step > scale::kSecondsPerDay) step = step - scale::kSecondsPerDay;
+  if (step < -scale::kSecondsPerDay) step = step + scale::kSecondsPerDay;
+  if (thr < startTime || prevGpsTime <= 0) return h;
+  return intHeight + vel3 * step;
+}
 
 // Handles one sample; false when the run stops (the sample lay beyond the stop time).
 [[nodiscard]] bool processSample(RunState& run, RunOutputs& out, SampleSource source);

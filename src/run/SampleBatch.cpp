@@ -13,7 +13,8 @@ namespace vantrix {
 
 // Each step below is the one of TakenEvents::dispatched, decodeNavigationWords or processSample
 // (output/SampleStage.cpp, steps 1 to 9) for a navigation message of a whole payload, in the same
-// operations on the same values; the state lives in locals and goes back to the run at the end.
+// operations on the same values (the arithmetic of steps 1 to 3 is the same functions); the state
+// lives in locals and goes back to the run at the end.
 // A sample is taken only when it is known to be quiet, so a loud one leaves the state untouched.
 SampleBatch takeQuietSamples(RunState& run, const ChunkWalk& walk, std::size_t first, bool countFirst) {
   SampleBatch batch;
@@ -59,25 +60,14 @@ SampleBatch takeQuietSamples(RunState& run, const ChunkWalk& walk, std::size_t f
     if (navMessages % recordstep::kConsoleLinePeriod == 1) break;
 
     // 1. Sample time.
-    double nextRollover = navRollover;
-    if (d.tag - tag < 0) nextRollover = nextRollover + scale::kRolloverPeriod;
+    const double nextRollover = rolloverAfter(navRollover, d.tag, tag);
     const double nextGpsTime = (nextRollover + d.tag) + egi2utc;
     const double nextCurrentTime = nextGpsTime * scale::kHoursPerSecond;
     const double nextDayOffset = recordstep::dayOffsetHours(d.day, firstDay);
     double nextThr = nextCurrentTime + nextDayOffset;
     // 2. Vertical channel.
-    double nextHeight = intHeight;
-    if (timeMarks >= kTimeMarksForGpsStep) {
-      if (timeMarks == kTimeMarksForGpsStep) nextHeight = d.h;
-      if (nextThr > kLatestRunHour) nextThr = nextThr - scale::kHoursPerDay;
-      double step = nextGpsTime - prevSampleGpsTime;
-      if (step > scale::kSecondsPerDay) step = step - scale::kSecondsPerDay;
-      if (step < -scale::kSecondsPerDay) step = step + scale::kSecondsPerDay;
-      if (nextThr < p.startTime || prevSampleGpsTime <= 0)
-        nextHeight = d.h;
-      else
-        nextHeight = nextHeight + d.vel3 * step;
-    }
+    const double nextHeight = integrateHeight(nextThr, intHeight, timeMarks, nextGpsTime, prevSampleGpsTime,
+                                              d.h, d.vel3, p.startTime);
     // 5. to 9.: a sample past the time-advance guard is quiet only when it makes no output step,
     // notes no midnight, gets no column header and lies within the stop time.
     if (!(nextThr - lastOutputTime <= kTimeAdvanceGuard)) {
@@ -113,16 +103,7 @@ SampleBatch takeQuietSamples(RunState& run, const ChunkWalk& walk, std::size_t f
     thr = nextThr;
     intHeight = nextHeight;
     // 3. The sums for the averages.
-    if (accumulate) {
-      ++sums.sumCount;
-      sums.sumThr += thr;
-      sums.sumVel1 += d.vel1;
-      sums.sumVel2 += d.vel2;
-      sums.sumVel3 += d.vel3;
-      sums.sumAcc1 += d.acc1;
-      sums.sumAcc2 += d.acc2;
-      sums.sumAcc3 += d.acc3;
-    }
+    if (accumulate) sums.add(thr, d.vel1, d.vel2, d.vel3, d.acc1, d.acc2, d.acc3);
   }
   if (i == first) return batch;
 

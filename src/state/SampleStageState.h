@@ -17,6 +17,17 @@ struct AverageSums {
   double sumAcc1 = 0.0;
   double sumAcc2 = 0.0;
   double sumAcc3 = 0.0;
+
+  void add(double thr, double vel1, double vel2, double vel3, double acc1, double acc2, double acc3) {
+    ++sumCount;
+    sumThr += thr;
+    sumVel1 += vel1;
+    sumVel2 += vel2;
+    sumVel3 += vel3;
+    sumAcc1 += acc1;
+    sumAcc2 += acc2;
+    sumAcc3 += acc3;
+  }
 };
 
 // The first sample after an output step that passed the time-advance guard but could not be an
